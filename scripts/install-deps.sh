@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running need,
+# only when some are missing, so a second run costs nothing.
+set -euo pipefail
+
+packages=(
+  # toolchain and unit tests
+  g++ cmake make pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # the program
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+  nlohmann-json3-dev libsimdjson-dev libbrotli-dev brotli
+  # integration and system tests
+  xvfb xauth xdotool x11-utils openbox dbus dbus-x11 at-spi2-core
+  desktop-file-utils xdg-utils appstream
+  # packaging and Windows resources checks
+  dpkg-dev file binutils-mingw-w64-x86-64
+  # screenshots and fonts for a readable window
+  imagemagick fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installation des paquets manquants : ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

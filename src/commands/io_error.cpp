@@ -1,0 +1,16 @@
+#include "commands/io_error.hpp"
+
+#include <cstring>
+
+namespace brindlex {
+
+std::string os_error_text(int code) {
+  const char* description = ::strerrordesc_np(code);
+  std::string text = description != nullptr ? description : "Unknown error " + std::to_string(code);
+  text += " (os error ";
+  text += std::to_string(code);
+  text += ')';
+  return text;
+}
+
+}  // namespace brindlex

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/app_state.hpp"
+#include "commands/command_result.hpp"
+
+namespace brindlex {
+
+// Hands the start-up file over once: the first call takes it, whether the
+// read then succeeds or not; every later call answers null.
+CommandResult open_from_arg(AppState& state);
+
+}  // namespace brindlex
