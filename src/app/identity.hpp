@@ -10,8 +10,11 @@ inline constexpr std::string_view product_version = "0.1.0";
 inline constexpr std::string_view app_identifier = "com.brindlex.vellumory";
 inline constexpr std::string_view package_name = "brindlex-vellumory";
 
-// Shared by the loader page (substituted into it at build time) and by
-// `get_server_url`, so the two can never disagree.
-inline constexpr std::string_view default_server_url = "https://brindlex.com/vellumory.php";
+// Defined once in the build (BRINDLEX_DEFAULT_SERVER_URL) and substituted
+// into the loader page too, so the page and `get_server_url` never disagree.
+#ifndef BRINDLEX_DEFAULT_SERVER_URL
+#error "BRINDLEX_DEFAULT_SERVER_URL must come from the build"
+#endif
+inline constexpr std::string_view default_server_url = BRINDLEX_DEFAULT_SERVER_URL;
 
 }  // namespace brindlex

@@ -1,0 +1,39 @@
+#pragma once
+// Which page may call what through the bridge. Decided from the calling
+// frame's own origin, never from the window's current address.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/origin.hpp"
+
+namespace brindlex {
+
+enum class PageClass {
+  embedded,        // the built-in pages
+  trusted_server,  // the server address's own origin, over a secure context
+  other,
+};
+
+enum class Decision { command_table, host_operation, refuse };
+
+inline constexpr std::string_view host_operation_prefix = "host:";
+inline constexpr std::string_view main_window_label = "main";
+
+// The origin trusted with the command table: the server address's origin
+// when it is a secure context, otherwise none.
+std::optional<Origin> trusted_server_origin(std::string_view server_url);
+
+PageClass classify_page(std::string_view frame_origin, const std::optional<Origin>& trusted_server);
+
+Decision decide(std::string_view call_name, std::string_view window_label, PageClass page);
+
+// "Command {} not allowed by ACL"
+std::string refusal_text(std::string_view call_name);
+
+// The external-link hand-off opens only mailto:, tel:, http:// and
+// https:// addresses.
+bool is_in_open_url_scope(std::string_view url);
+
+}  // namespace brindlex

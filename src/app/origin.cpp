@@ -1,0 +1,96 @@
+#include "app/origin.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace brindlex {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+int default_port(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws") return 80;
+  if (scheme == "https" || scheme == "wss") return 443;
+  return -1;
+}
+
+bool is_scheme(std::string_view text) {
+  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return false;
+  return std::ranges::all_of(text, [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
+}
+
+bool is_ipv4_loopback(std::string_view host) {
+  // 127.0.0.0/8 in dotted-decimal form, as browsers serialise it.
+  int parts = 0;
+  int first = -1;
+  std::size_t at = 0;
+  while (at <= host.size()) {
+    const std::size_t dot = std::min(host.find('.', at), host.size());
+    const std::string_view part = host.substr(at, dot - at);
+    int value = 0;
+    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (part.empty() || error != std::errc() || end != part.data() + part.size() || value > 255) return false;
+    if (parts == 0) first = value;
+    ++parts;
+    at = dot + 1;
+  }
+  return parts == 4 && first == 127;
+}
+
+}  // namespace
+
+std::optional<Origin> parse_origin(std::string_view address) {
+  const std::size_t colon = address.find(':');
+  if (colon == std::string_view::npos || !is_scheme(address.substr(0, colon))) return std::nullopt;
+  if (address.substr(colon + 1, 2) != "//") return std::nullopt;
+
+  Origin origin;
+  origin.scheme = lower(address.substr(0, colon));
+  std::string_view authority = address.substr(colon + 3);
+  authority = authority.substr(0, std::min(authority.find_first_of("/?#\\"), authority.size()));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+
+  std::string_view host = authority;
+  std::string_view port;
+  if (authority.starts_with('[')) {
+    const std::size_t close = authority.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = authority.substr(0, close + 1);
+    const std::string_view rest = authority.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return std::nullopt;
+      port = rest.substr(1);
+    }
+  } else if (const std::size_t sep = authority.rfind(':'); sep != std::string_view::npos) {
+    host = authority.substr(0, sep);
+    port = authority.substr(sep + 1);
+  }
+  if (host.empty()) return std::nullopt;
+  origin.host = lower(host);
+
+  origin.port = default_port(origin.scheme);
+  if (!port.empty()) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (error != std::errc() || end != port.data() + port.size() || value < 0 || value > 65535) return std::nullopt;
+    origin.port = value;
+  }
+  return origin;
+}
+
+bool is_embedded_origin(const Origin& origin) {
+  return origin.scheme == embedded_scheme && origin.host == embedded_host;
+}
+
+bool is_secure_server_origin(const Origin& origin) {
+  if (origin.scheme == "https") return true;
+  if (origin.scheme != "http") return false;
+  return origin.host == "localhost" || origin.host == "[::1]" || is_ipv4_loopback(origin.host);
+}
+
+}  // namespace brindlex

@@ -1,0 +1,66 @@
+#include "app/page_lookup.hpp"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+
+#include "commands/utf8.hpp"
+
+namespace brindlex {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decode(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int high = hex_value(text[i + 1]);
+      const int low = hex_value(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    bytes += text[i];
+  }
+  return bytes;
+}
+
+const EmbeddedFile* find(std::span<const EmbeddedFile> set, std::string_view name) {
+  const std::string key = "/" + std::string(name);
+  const auto found = std::ranges::find(set, key, &EmbeddedFile::name);
+  return found == set.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+const EmbeddedFile* lookup_page(std::span<const EmbeddedFile> set, std::string_view request_path) {
+  if (request_path.ends_with('/')) request_path.remove_suffix(1);
+  const std::string path = lossy_utf8(percent_decode(request_path));
+  const std::string name = path.empty() ? "index.html" : path.substr(1);
+
+  for (const std::string& candidate : {name, name + ".html", name + "/index.html", std::string("index.html")}) {
+    if (const EmbeddedFile* file = find(set, candidate)) return file;
+  }
+  return nullptr;
+}
+
+std::string expand(const EmbeddedFile& file) {
+  std::string bytes(file.expanded_size, '\0');
+  std::size_t size = bytes.size();
+  const auto* input = reinterpret_cast<const std::uint8_t*>(file.brotli.data());
+  auto* output = reinterpret_cast<std::uint8_t*>(bytes.data());
+  if (BrotliDecoderDecompress(file.brotli.size(), input, &size, output) != BROTLI_DECODER_RESULT_SUCCESS) return {};
+  bytes.resize(size);
+  return bytes;
+}
+
+}  // namespace brindlex

@@ -1,0 +1,64 @@
+#include "host/application.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/access_policy.hpp"
+#include "app/app_state.hpp"
+#include "app/server_url.hpp"
+#include "app/startup_capture.hpp"
+#include "host/call_router.hpp"
+#include "host/embedded_scheme.hpp"
+#include "host/gtk_file_dialogs.hpp"
+#include "host/gtk_host_operations.hpp"
+#include "host/main_window.hpp"
+#include "host/script_bridge.hpp"
+#include "host/website_data.hpp"
+
+namespace brindlex::host {
+namespace {
+
+constexpr int fatal_exit_status = 101;
+
+int fail_to_start(const std::string& description) {
+  std::fprintf(stderr, "erreur lors de l'exécution de l'application: %s\n", description.c_str());
+  return fatal_exit_status;
+}
+
+std::string display_name() {
+  const char* name = g_getenv("DISPLAY");
+  return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) {
+  AppState state(capture_startup_file({argv, static_cast<std::size_t>(argc)}));
+
+  // No arguments for GTK either: the program has no command-line options.
+  if (!gtk_init_check(nullptr, nullptr)) return fail_to_start("cannot open display: " + display_name());
+
+  const auto context = create_persistent_web_context();
+  register_embedded_scheme(context.get(), pages);
+
+  GtkFileDialogs dialogs;
+  GtkHostOperations operations;
+  CallRouter router(trusted_server_origin(resolve_server_url()), CommandContext{state, dialogs}, operations);
+
+  const auto content = adopt(webkit_user_content_manager_new());
+  install_script_bridge(
+      content.get(), [&router](PageCall call, Responder responder) { router.route(std::move(call), std::move(responder)); },
+      {});
+
+  const MainWindow main = create_main_window(context.get(), content.get(), [](std::vector<std::string>) {});
+  g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // The root of the embedded origin itself, which serves the loader page.
+  webkit_web_view_load_uri(main.web_view, std::string(embedded_root).c_str());
+  gtk_widget_show_all(GTK_WIDGET(main.window));
+  gtk_main();
+  return 0;
+}
+
+}  // namespace brindlex::host

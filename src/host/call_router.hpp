@@ -1,0 +1,26 @@
+#pragma once
+// Page → policy → command table or host operation → reply.
+
+#include <optional>
+
+#include "app/origin.hpp"
+#include "commands/command_table.hpp"
+#include "host/host_operations.hpp"
+#include "host/page_call.hpp"
+
+namespace brindlex::host {
+
+class CallRouter {
+ public:
+  CallRouter(std::optional<Origin> trusted_server, CommandContext commands, HostOperations& operations)
+      : m_trusted_server(std::move(trusted_server)), m_commands(commands), m_operations(operations) {}
+
+  void route(PageCall call, Responder responder);
+
+ private:
+  std::optional<Origin> m_trusted_server;
+  CommandContext m_commands;
+  HostOperations& m_operations;
+};
+
+}  // namespace brindlex::host

@@ -1,0 +1,11 @@
+#pragma once
+// Scripts carried inside the executable (generated from src/host/scripts).
+
+#include <string_view>
+
+namespace brindlex::embedded {
+
+extern const std::string_view bridge_js;
+extern const std::string_view relay_js;
+
+}  // namespace brindlex::embedded

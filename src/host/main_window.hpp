@@ -1,0 +1,23 @@
+#pragma once
+// The window `main`: 1280×800 content at the system's position, never
+// smaller than 800×600, the application's 16-pixel icon, one web view.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace brindlex::host {
+
+using DropHandler = std::function<void(std::vector<std::string> paths)>;
+
+struct MainWindow {
+  GtkWindow* window;         // owned by GTK's toplevel list until destroyed
+  WebKitWebView* web_view;   // owned by the window
+};
+
+MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManager* content, DropHandler on_drop);
+
+}  // namespace brindlex::host

@@ -1,0 +1,58 @@
+// Placed into every frame before the page's own scripts. Hands each call to
+// the relay in the isolated world, which alone can reach the native side
+// and which adds the frame's real origin. Built-ins are captured now so
+// that a page replacing them later cannot break its own bridge.
+(() => {
+  "use strict";
+  if (Object.prototype.hasOwnProperty.call(window, "__BRINDLEX__")) return;
+
+  const CallEvent = CustomEvent;
+  const dispatch = EventTarget.prototype.dispatchEvent.bind(window);
+  const listen = EventTarget.prototype.addEventListener.bind(window);
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const isView = ArrayBuffer.isView;
+  const NativePromise = Promise;
+  const pending = new Map();
+  const mapGet = Map.prototype.get, mapSet = Map.prototype.set, mapDelete = Map.prototype.delete;
+  let nextId = 1;
+
+  listen("brindlex:reply", (event) => {
+    const detail = event.detail;
+    if (!detail || typeof detail.id !== "number" || typeof detail.reply !== "string") return;
+    const call = mapGet.call(pending, detail.id);
+    if (!call) return;
+    mapDelete.call(pending, detail.id);
+    // "1" + JSON result, or "0" + JSON failure text.
+    let value;
+    try {
+      value = parse(detail.reply.slice(1));
+    } catch (error) {
+      call.reject(String(error));
+      return;
+    }
+    if (detail.reply[0] === "1") call.resolve(value); else call.reject(value);
+  }, true);
+
+  function invoke(name, args) {
+    return new NativePromise((resolve, reject) => {
+      const id = nextId++;
+      const bytes = args instanceof ArrayBuffer || isView(args);
+      let argsJson = "{}";
+      if (!bytes && args !== undefined && args !== null) {
+        try {
+          argsJson = stringify(args);
+        } catch (error) {
+          reject("Arguments illisibles : " + String(error));
+          return;
+        }
+        if (argsJson === undefined) argsJson = "{}";
+      }
+      mapSet.call(pending, id, { resolve, reject });
+      dispatch(new CallEvent("brindlex:call", { detail: { id, name: String(name), args: argsJson, bytes } }));
+    });
+  }
+
+  const bridge = { core: Object.freeze({ invoke }) };
+  Object.defineProperty(window, "__BRINDLEX__", { value: bridge, enumerable: false, configurable: false, writable: false });
+})();

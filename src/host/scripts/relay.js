@@ -1,0 +1,22 @@
+// Runs in the isolated script world, out of reach of page script. Carries
+// calls from the page's bridge to the native handler together with this
+// frame's own origin, and carries the answers back.
+(() => {
+  "use strict";
+  const handler = window.webkit.messageHandlers.brindlex;
+
+  function answer(id, reply) {
+    window.dispatchEvent(new CustomEvent("brindlex:reply", { detail: { id, reply } }));
+  }
+
+  window.addEventListener("brindlex:call", (event) => {
+    const detail = event.detail;
+    if (!detail || typeof detail.id !== "number") return;
+    const id = detail.id;
+    const header = JSON.stringify([String(detail.name), location.origin, detail.bytes === true]);
+    const args = typeof detail.args === "string" ? detail.args : "{}";
+    handler.postMessage(header + "\n" + args).then(
+      (reply) => answer(id, String(reply)),
+      (error) => answer(id, "0" + JSON.stringify(String(error && error.message ? error.message : error))));
+  }, true);
+})();
