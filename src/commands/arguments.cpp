@@ -14,7 +14,7 @@ std::string invalid_args_prefix(std::string_view key, std::string_view command) 
 
 }  // namespace
 
-std::string describe_type_mismatch(const nlohmann::json& value) {
+std::string describe_type_mismatch(const nlohmann::json& value, std::string_view expected) {
   std::string found;
   switch (value.type()) {
     case nlohmann::json::value_t::null: found = "null"; break;
@@ -22,28 +22,43 @@ std::string describe_type_mismatch(const nlohmann::json& value) {
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
     case nlohmann::json::value_t::number_float: found = "the number " + value.dump(); break;
+    case nlohmann::json::value_t::string: found = "a string"; break;
     case nlohmann::json::value_t::array: found = "an array"; break;
     case nlohmann::json::value_t::object: found = "an object"; break;
     default: found = "a value of another kind"; break;
   }
-  return "expected a string, found " + found;
+  return "expected " + std::string(expected) + ", found " + found;
+}
+
+std::string missing_key_text(std::string_view command, std::string_view key) {
+  return invalid_args_prefix(key, command) + "command " + std::string(command) + " missing required key " +
+         std::string(key);
+}
+
+std::string type_mismatch_text(std::string_view command, std::string_view key, const nlohmann::json& found,
+                               std::string_view expected) {
+  return invalid_args_prefix(key, command) + describe_type_mismatch(found, expected);
+}
+
+std::expected<const nlohmann::json*, std::string> find_argument(const CallArguments& arguments,
+                                                                std::string_view command, std::string_view key) {
+  if (std::holds_alternative<BytesPayload>(arguments)) {
+    return std::unexpected(invalid_args_prefix(key, command) + "command " + std::string(command) +
+                           " expected a value for key " + std::string(key) + " but the IPC call used a bytes payload");
+  }
+  const auto& object = std::get<nlohmann::json>(arguments);
+  if (!object.is_object()) return nullptr;
+  const auto member = object.find(std::string(key));
+  return member == object.end() ? nullptr : &*member;
 }
 
 std::expected<std::string, std::string> decode_string_argument(const CallArguments& arguments,
                                                                std::string_view command, std::string_view key) {
-  const std::string prefix = invalid_args_prefix(key, command);
-  const std::string command_text(command), key_text(key);
-  if (std::holds_alternative<BytesPayload>(arguments)) {
-    return std::unexpected(prefix + "command " + command_text + " expected a value for key " + key_text +
-                           " but the IPC call used a bytes payload");
-  }
-  const auto& object = std::get<nlohmann::json>(arguments);
-  const auto member = object.is_object() ? object.find(key_text) : object.end();
-  if (member == object.end()) {
-    return std::unexpected(prefix + "command " + command_text + " missing required key " + key_text);
-  }
-  if (!member->is_string()) return std::unexpected(prefix + describe_type_mismatch(*member));
-  return member->get<std::string>();
+  const auto member = find_argument(arguments, command, key);
+  if (!member) return std::unexpected(member.error());
+  if (*member == nullptr) return std::unexpected(missing_key_text(command, key));
+  if (!(*member)->is_string()) return std::unexpected(type_mismatch_text(command, key, **member, "a string"));
+  return (*member)->get<std::string>();
 }
 
 }  // namespace brindlex

@@ -20,7 +20,18 @@ using CallArguments = std::variant<nlohmann::json, BytesPayload>;
 std::expected<std::string, std::string> decode_string_argument(const CallArguments& arguments,
                                                                std::string_view command, std::string_view key);
 
+// The member `key` of the argument object, or nullptr when it is absent.
+// Fails only for a bytes payload, with the calling convention's text.
+std::expected<const nlohmann::json*, std::string> find_argument(const CallArguments& arguments,
+                                                                std::string_view command, std::string_view key);
+
+std::string missing_key_text(std::string_view command, std::string_view key);
+
+// "invalid args `key` for command `command`: expected <expected>, found ..."
+std::string type_mismatch_text(std::string_view command, std::string_view key, const nlohmann::json& found,
+                               std::string_view expected);
+
 // "expected a string, found the number 5" and the like.
-std::string describe_type_mismatch(const nlohmann::json& value);
+std::string describe_type_mismatch(const nlohmann::json& value, std::string_view expected = "a string");
 
 }  // namespace brindlex

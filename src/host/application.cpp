@@ -11,10 +11,14 @@
 #include "app/startup_capture.hpp"
 #include "host/call_router.hpp"
 #include "host/embedded_scheme.hpp"
+#include "host/event_hub.hpp"
 #include "host/gtk_file_dialogs.hpp"
 #include "host/gtk_host_operations.hpp"
+#include "host/host_scripts.hpp"
+#include "host/image_table.hpp"
 #include "host/main_window.hpp"
 #include "host/script_bridge.hpp"
+#include "commands/utf8.hpp"
 #include "host/website_data.hpp"
 
 namespace brindlex::host {
@@ -32,6 +36,12 @@ std::string display_name() {
   return name != nullptr ? name : "";
 }
 
+nlohmann::json drop_payload(const std::vector<std::string>& paths) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& path : paths) list.push_back(lossy_utf8(path));
+  return {{"paths", std::move(list)}};
+}
+
 }  // namespace
 
 int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) {
@@ -42,18 +52,23 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
 
   const auto context = create_persistent_web_context();
   register_embedded_scheme(context.get(), pages);
+  const auto content = adopt(webkit_user_content_manager_new());
+
+  EventHub events;
+  const MainWindow main = create_main_window(context.get(), content.get(), [&events](std::vector<std::string> paths) {
+    events.emit(drag_drop_event, drop_payload(paths));
+  });
+  events.attach(main.web_view);
+  g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   GtkFileDialogs dialogs;
-  GtkHostOperations operations;
+  ImageTable images;
+  GtkHostOperations operations(HostServices{main.window, main.web_view, dialogs, events, images});
   CallRouter router(trusted_server_origin(resolve_server_url()), CommandContext{state, dialogs}, operations);
-
-  const auto content = adopt(webkit_user_content_manager_new());
   install_script_bridge(
       content.get(), [&router](PageCall call, Responder responder) { router.route(std::move(call), std::move(responder)); },
-      {});
+      {embedded::link_interceptor_js, embedded::dialog_hooks_js});
 
-  const MainWindow main = create_main_window(context.get(), content.get(), [](std::vector<std::string>) {});
-  g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   // The root of the embedded origin itself, which serves the loader page.
   webkit_web_view_load_uri(main.web_view, std::string(embedded_root).c_str());
   gtk_widget_show_all(GTK_WIDGET(main.window));

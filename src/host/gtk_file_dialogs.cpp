@@ -1,7 +1,5 @@
 #include "host/gtk_file_dialogs.hpp"
 
-#include <gtk/gtk.h>
-
 #include "host/gobject_ptr.hpp"
 
 namespace brindlex::host {
@@ -47,7 +45,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void GtkFileDialogs::show(DialogRequest request, OnClosed on_closed) {
+GtkFileChooserNative* create_file_chooser(const DialogRequest& request) {
   // No title, starting folder or owner window: the desktop's defaults.
   GtkFileChooserNative* dialog =
       gtk_file_chooser_native_new(nullptr, nullptr, action_for(request.kind), nullptr, nullptr);
@@ -56,6 +54,11 @@ void GtkFileDialogs::show(DialogRequest request, OnClosed on_closed) {
   if (request.kind == DialogKind::save_file && request.suggested_name) {
     gtk_file_chooser_set_current_name(chooser, request.suggested_name->c_str());
   }
+  return dialog;
+}
+
+void GtkFileDialogs::show(DialogRequest request, OnClosed on_closed) {
+  GtkFileChooserNative* dialog = create_file_chooser(request);
   g_signal_connect(dialog, "response", G_CALLBACK(on_response), new OnClosed(std::move(on_closed)));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

@@ -7,5 +7,7 @@ namespace brindlex::embedded {
 
 extern const std::string_view bridge_js;
 extern const std::string_view relay_js;
+extern const std::string_view link_interceptor_js;
+extern const std::string_view dialog_hooks_js;
 
 }  // namespace brindlex::embedded

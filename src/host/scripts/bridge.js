@@ -53,6 +53,45 @@
     });
   }
 
-  const bridge = { core: Object.freeze({ invoke }) };
+  // Host → page events, delivered by the relay.
+  const eventListeners = new Map();  // id → { event, handler }
+  listen("brindlex:event", (event) => {
+    const detail = event.detail;
+    if (!detail || typeof detail.event !== "string") return;
+    for (const listener of [...eventListeners.values()]) {
+      if (listener.event === detail.event) {
+        try { listener.handler({ event: detail.event, payload: detail.payload }); } catch (error) { setTimeout(() => { throw error; }); }
+      }
+    }
+  }, true);
+
+  const events = Object.freeze({
+    async listen(event, handler) {
+      const id = await invoke("host:event|listen", { event });
+      eventListeners.set(id, { event, handler });
+      return () => events.unlisten(event, id);
+    },
+    async unlisten(event, id) {
+      eventListeners.delete(id);
+      return invoke("host:event|unlisten", { event, id });
+    },
+    emit: (event, payload) => invoke("host:event|emit", { event, payload }),
+    emit_to: (target, event, payload) => invoke("host:event|emit_to", { target, event, payload }),
+  });
+
+  // One member per host facility: `__BRINDLEX__.window.is_maximized()`
+  // calls "host:window|is_maximized", subject to the host's policy.
+  const facility = (name) => new Proxy(Object.freeze({}), {
+    // "then" stays undefined so that awaiting a facility is harmless.
+    get: (_, operation) => typeof operation === "string" && operation !== "then"
+      ? (args) => invoke("host:" + name + "|" + operation, args === undefined ? {} : args)
+      : undefined,
+  });
+
+  const bridge = { core: Object.freeze({ invoke }), event: events };
+  for (const name of ["app", "image", "menu", "tray", "path", "resources", "webview", "window", "dialog", "opener"]) {
+    bridge[name] = facility(name);
+  }
+  Object.freeze(bridge);
   Object.defineProperty(window, "__BRINDLEX__", { value: bridge, enumerable: false, configurable: false, writable: false });
 })();

@@ -9,6 +9,11 @@
     window.dispatchEvent(new CustomEvent("brindlex:reply", { detail: { id, reply } }));
   }
 
+  // Called by the host (in this world only) to deliver an event.
+  window.__brindlexDeliverEvent = (message) => {
+    window.dispatchEvent(new CustomEvent("brindlex:event", { detail: message }));
+  };
+
   window.addEventListener("brindlex:call", (event) => {
     const detail = event.detail;
     if (!detail || typeof detail.id !== "number") return;

@@ -1,0 +1,116 @@
+// Images held for the page under resource ids, and closing those ids.
+#include <vector>
+
+#include "host/operations/operation_call.hpp"
+
+namespace brindlex::host {
+namespace {
+
+Argument<std::vector<guchar>> byte_array(const OperationCall& call, std::string_view key) {
+  const auto member = find_argument(call.arguments, call.name, key);
+  if (!member) return std::unexpected(member.error());
+  if (*member == nullptr) return std::unexpected(missing_key_text(call.name, key));
+  const auto& value = **member;
+  const bool bytes = value.is_array() && std::ranges::all_of(value, [](const nlohmann::json& item) {
+    return item.is_number_unsigned() && item.get<unsigned>() <= 255;
+  });
+  if (!bytes) return std::unexpected(type_mismatch_text(call.name, key, value, "an array of bytes"));
+  std::vector<guchar> out;
+  out.reserve(value.size());
+  for (const auto& item : value) out.push_back(static_cast<guchar>(item.get<unsigned>()));
+  return out;
+}
+
+void answer_image(OperationCall& call, GdkPixbuf* image, const GError* error) {
+  if (image == nullptr) {
+    return call.answer(command_failure("Image illisible : " + std::string(error ? error->message : "format inconnu")));
+  }
+  call.answer(call.host.images.add(adopt(image)));
+}
+
+void from_bytes(OperationCall& call) {
+  const auto bytes = byte_array(call, "bytes");
+  if (!check(call, bytes)) return;
+  const auto loader = adopt(gdk_pixbuf_loader_new());
+  g_autoptr(GError) error = nullptr;
+  if (!gdk_pixbuf_loader_write(loader.get(), bytes->data(), bytes->size(), &error) ||
+      !gdk_pixbuf_loader_close(loader.get(), &error)) {
+    return answer_image(call, nullptr, error);
+  }
+  GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader.get());
+  answer_image(call, image ? GDK_PIXBUF(g_object_ref(image)) : nullptr, nullptr);
+}
+
+void from_path(OperationCall& call) {
+  const auto path = call.string("path");
+  if (!check(call, path)) return;
+  g_autoptr(GError) error = nullptr;
+  GdkPixbuf* image = gdk_pixbuf_new_from_file(path->c_str(), &error);
+  answer_image(call, image, error);
+}
+
+void from_rgba(OperationCall& call) {
+  const auto rgba = byte_array(call, "rgba");
+  if (!check(call, rgba)) return;
+  const auto width = call.number("width");
+  if (!check(call, width)) return;
+  const auto height = call.number("height");
+  if (!check(call, height)) return;
+  const auto w = static_cast<std::size_t>(*width), h = static_cast<std::size_t>(*height);
+  if (w == 0 || h == 0 || rgba->size() != w * h * 4) {
+    return call.answer(command_failure("Image invalide : " + std::to_string(rgba->size()) +
+                                       " octets pour " + std::to_string(w) + "×" + std::to_string(h) + " pixels"));
+  }
+  g_autoptr(GBytes) pixels = g_bytes_new(rgba->data(), rgba->size());
+  GdkPixbuf* image = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(w),
+                                               static_cast<int>(h), static_cast<int>(w * 4));
+  answer_image(call, image, nullptr);
+}
+
+GdkPixbuf* find_image(OperationCall& call) {
+  const auto id = call.number("rid");
+  if (!check(call, id)) return nullptr;
+  GdkPixbuf* image = call.host.images.find(static_cast<int>(*id));
+  if (image == nullptr) call.answer(command_failure("Ressource inconnue : " + nlohmann::json(*id).dump()));
+  return image;
+}
+
+void rgba(OperationCall& call) {
+  GdkPixbuf* image = find_image(call);
+  if (image == nullptr) return;
+  // Always answer straight RGBA rows, whatever the stored layout.
+  const auto converted = gdk_pixbuf_get_has_alpha(image) ? retain(image) : adopt(gdk_pixbuf_add_alpha(image, FALSE, 0, 0, 0));
+  const int width = gdk_pixbuf_get_width(converted.get());
+  const int height = gdk_pixbuf_get_height(converted.get());
+  const int stride = gdk_pixbuf_get_rowstride(converted.get());
+  const guchar* pixels = gdk_pixbuf_read_pixels(converted.get());
+  nlohmann::json bytes = nlohmann::json::array();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width * 4; ++x) bytes.push_back(pixels[static_cast<std::size_t>(y * stride + x)]);
+  }
+  call.answer(std::move(bytes));
+}
+
+void size(OperationCall& call) {
+  GdkPixbuf* image = find_image(call);
+  if (image == nullptr) return;
+  call.answer(nlohmann::json{{"width", gdk_pixbuf_get_width(image)}, {"height", gdk_pixbuf_get_height(image)}});
+}
+
+void close(OperationCall& call) {
+  const auto id = call.number("rid");
+  if (!check(call, id)) return;
+  call.host.images.close(static_cast<int>(*id));
+  call.answer(nullptr);
+}
+
+constexpr Operation operations[] = {
+    {"host:image|from_bytes", from_bytes}, {"host:image|from_path", from_path}, {"host:image|from_rgba", from_rgba},
+    {"host:image|rgba", rgba},             {"host:image|size", size},           {"host:resources|close", close},
+};
+
+}  // namespace
+
+std::span<const Operation> image_operations() { return operations; }
+
+}  // namespace brindlex::host

@@ -1,0 +1,40 @@
+#include "host/operations/operation_call.hpp"
+
+namespace brindlex::host {
+
+Argument<std::string> OperationCall::string(std::string_view key) const {
+  return decode_string_argument(arguments, name, key);
+}
+
+Argument<const nlohmann::json*> OperationCall::optional_value(std::string_view key) const {
+  auto member = find_argument(arguments, name, key);
+  // An explicit null counts as absent for optional arguments.
+  if (member && *member != nullptr && (*member)->is_null()) return nullptr;
+  return member;
+}
+
+Argument<std::optional<std::string>> OperationCall::optional_string(std::string_view key) const {
+  const auto member = optional_value(key);
+  if (!member) return std::unexpected(member.error());
+  if (*member == nullptr) return std::nullopt;
+  if (!(*member)->is_string()) return std::unexpected(type_mismatch_text(name, key, **member, "a string"));
+  return (*member)->get<std::string>();
+}
+
+Argument<bool> OperationCall::optional_bool(std::string_view key, bool fallback) const {
+  const auto member = optional_value(key);
+  if (!member) return std::unexpected(member.error());
+  if (*member == nullptr) return fallback;
+  if (!(*member)->is_boolean()) return std::unexpected(type_mismatch_text(name, key, **member, "a boolean"));
+  return (*member)->get<bool>();
+}
+
+Argument<double> OperationCall::number(std::string_view key) const {
+  const auto member = find_argument(arguments, name, key);
+  if (!member) return std::unexpected(member.error());
+  if (*member == nullptr) return std::unexpected(missing_key_text(name, key));
+  if (!(*member)->is_number()) return std::unexpected(type_mismatch_text(name, key, **member, "a number"));
+  return (*member)->get<double>();
+}
+
+}  // namespace brindlex::host
