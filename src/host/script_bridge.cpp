@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/json_writer.hpp"
 #include "host/gobject_ptr.hpp"
 #include "host/host_scripts.hpp"
 
@@ -30,34 +31,42 @@ std::optional<PageCall> parse_message(std::string_view message) {
   return call;
 }
 
+// What the signal handler needs: the router's entry point, and one reply
+// buffer kept across calls, since large results would otherwise pay for
+// fresh memory at every call.
+struct BridgeState {
+  CallHandler handler;
+  std::string reply_buffer;
+};
+
 // "1" + JSON result, or "0" + JSON failure text; the page parses it once.
-std::string encode_reply(const CommandResult& result) {
-  constexpr auto replace = nlohmann::json::error_handler_t::replace;
-  if (result) return "1" + result->dump(-1, ' ', false, replace);
-  return "0" + nlohmann::json(result.error()).dump(-1, ' ', false, replace);
+void encode_reply(std::string& out, const CommandResult& result) {
+  out.clear();
+  out += result ? '1' : '0';
+  append_json(out, result ? *result : nlohmann::json(result.error()));
 }
 
-Responder responder_for(JSCValue* message, WebKitScriptMessageReply* reply) {
+Responder responder_for(JSCValue* message, WebKitScriptMessageReply* reply, BridgeState& state) {
   // The reply value must be made in the message's own context, which the
   // retained message keeps alive until the answer.
-  return Responder([message = retain(message), reply = ScriptReplyPtr(webkit_script_message_reply_ref(reply))](
-                       CommandResult result) {
-    const std::string text = encode_reply(result);
-    const auto value = adopt(jsc_value_new_string(jsc_value_get_context(message.get()), text.c_str()));
+  return Responder([message = retain(message), reply = ScriptReplyPtr(webkit_script_message_reply_ref(reply)),
+                    &state](CommandResult result) {
+    encode_reply(state.reply_buffer, result);
+    const auto value = adopt(jsc_value_new_string(jsc_value_get_context(message.get()), state.reply_buffer.c_str()));
     webkit_script_message_reply_return_value(reply.get(), value.get());
   });
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-  const auto& handler = *static_cast<CallHandler*>(data);
-  Responder responder = responder_for(message, reply);
+  auto& state = *static_cast<BridgeState*>(data);
+  Responder responder = responder_for(message, reply, state);
   const GCharPtr text(jsc_value_to_string(message));
   auto call = parse_message(text ? std::string_view(text.get()) : std::string_view());
   if (!call) {
     responder.answer(command_failure("Appel mal formé"));
     return TRUE;
   }
-  handler(std::move(*call), std::move(responder));
+  state.handler(std::move(*call), std::move(responder));
   return TRUE;
 }
 
@@ -78,8 +87,8 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 void install_script_bridge(WebKitUserContentManager* manager, CallHandler handler,
                            std::initializer_list<std::string_view> extra_main_world_scripts) {
   g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
-                        G_CALLBACK(on_message), new CallHandler(std::move(handler)),
-                        [](gpointer data, GClosure*) { delete static_cast<CallHandler*>(data); },
+                        G_CALLBACK(on_message), new BridgeState{std::move(handler), {}},
+                        [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); },
                         GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name,
                                                                           bridge_world_name);

@@ -1,0 +1,106 @@
+#include "commands/json_writer.hpp"
+
+#include <array>
+
+#include "commands/utf8.hpp"
+
+namespace brindlex {
+namespace {
+
+// 0: copied as is; otherwise the character after the backslash ('u' for
+// the \u00XX form).
+constexpr std::array<char, 256> escape_table = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[static_cast<std::size_t>(c)] = 'u';
+  table['\b'] = 'b';
+  table['\f'] = 'f';
+  table['\n'] = 'n';
+  table['\r'] = 'r';
+  table['\t'] = 't';
+  table['"'] = '"';
+  table['\\'] = '\\';
+  return table;
+}();
+
+// Sizes the output once, then writes through a pointer: texts with a
+// line break every few dozen bytes would otherwise spend their time in
+// small appends.
+void append_escaped(std::string& out, std::string_view text) {
+  std::size_t extra = 0;
+  for (const char c : text) {
+    const char escape = escape_table[static_cast<unsigned char>(c)];
+    extra += escape == 0 ? 0 : (escape == 'u' ? 5 : 1);
+  }
+  const std::size_t start = out.size();
+  out.resize_and_overwrite(start + text.size() + extra + 2, [&](char* buffer, std::size_t size) {
+    char* at = buffer + start;
+    *at++ = '"';
+    for (const char c : text) {
+      const char escape = escape_table[static_cast<unsigned char>(c)];
+      if (escape == 0) {
+        *at++ = c;
+        continue;
+      }
+      *at++ = '\\';
+      *at++ = escape;
+      if (escape == 'u') {
+        constexpr const char* hex = "0123456789abcdef";
+        const auto code = static_cast<unsigned char>(c);
+        *at++ = '0';
+        *at++ = '0';
+        *at++ = hex[code >> 4];
+        *at++ = hex[code & 0xF];
+      }
+    }
+    *at++ = '"';
+    return size;
+  });
+}
+
+void append_string(std::string& out, const std::string& text) {
+  if (is_valid_utf8(text)) {
+    append_escaped(out, text);
+  } else {
+    append_escaped(out, lossy_utf8(text));
+  }
+}
+
+}  // namespace
+
+void append_json(std::string& out, const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::string:
+      append_string(out, value.get_ref<const std::string&>());
+      return;
+    case nlohmann::json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) out += ',';
+        first = false;
+        append_json(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case nlohmann::json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        append_string(out, key);
+        out += ':';
+        append_json(out, item);
+      }
+      out += '}';
+      return;
+    }
+    default:
+      // Numbers, booleans and null: short, and nlohmann formats them well.
+      out += value.dump();
+      return;
+  }
+}
+
+}  // namespace brindlex
