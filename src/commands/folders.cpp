@@ -24,11 +24,14 @@ bool is_dot_or_dotdot(const char* name) {
 }
 
 // The directory entry's type saves a stat for plain files and folders;
-// links and unknown types are examined with links followed.
-bool names_regular_file(int dir_fd, const dirent& entry) {
+// links and unknown types are examined with links followed. In a folder
+// that may be listed but not searched no entry can be examined, so there
+// a plain file's type is not taken on trust.
+bool names_regular_file(int dir_fd, const dirent& entry, bool searchable) {
   switch (entry.d_type) {
     case DT_REG:
-      return true;
+      if (searchable) return true;
+      [[fallthrough]];
     case DT_LNK:
     case DT_UNKNOWN: {
       struct stat info {};
@@ -52,6 +55,7 @@ IoResult<std::vector<std::string>> list_files_with_suffix(const std::string& pat
     return os_failure(code);
   }
 
+  const bool searchable = ::faccessat(dir_fd, ".", X_OK, AT_EACCESS) == 0;
   std::vector<std::string> names;
   for (;;) {
     errno = 0;
@@ -63,7 +67,7 @@ IoResult<std::vector<std::string>> list_files_with_suffix(const std::string& pat
     std::string name = lossy_utf8(entry->d_name);
     // Testing the suffix first skips a stat for every name that cannot match.
     if (!name.ends_with(suffix)) continue;
-    if (!names_regular_file(dir_fd, *entry)) continue;
+    if (!names_regular_file(dir_fd, *entry, searchable)) continue;
     names.push_back(std::move(name));
   }
   std::ranges::sort(names);  // std::string compares bytes as unsigned

@@ -32,7 +32,10 @@ void append_escaped(std::string& out, std::string_view text) {
     extra += escape == 0 ? 0 : (escape == 'u' ? 5 : 1);
   }
   const std::size_t start = out.size();
-  out.resize_and_overwrite(start + text.size() + extra + 2, [&](char* buffer, std::size_t size) {
+  const std::size_t length = start + text.size() + extra + 2;
+  // The size handed to the callback is not trusted: g++ 12's library
+  // passes the new capacity there.
+  out.resize_and_overwrite(length, [&](char* buffer, std::size_t) {
     char* at = buffer + start;
     *at++ = '"';
     for (const char c : text) {
@@ -53,7 +56,7 @@ void append_escaped(std::string& out, std::string_view text) {
       }
     }
     *at++ = '"';
-    return size;
+    return length;
   });
 }
 

@@ -1,10 +1,12 @@
 #include "commands/text_files.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <new>
 
 #include "commands/unique_fd.hpp"
@@ -16,8 +18,26 @@ namespace {
 bool contains_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 // Sizes a string without zero-filling it: the read overwrites every byte.
+// The requested size is returned rather than the callback's argument,
+// which g++ 12's library sets to the new capacity.
 void resize_uninitialised(std::string& buffer, std::size_t size) {
-  buffer.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+  buffer.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
+}
+
+// From this size on a read buffer asks for huge pages. Faulting in a big
+// fresh buffer 4 KiB at a time, once as the read fills it and again as the
+// UTF-8 check first touches it, can cost several times the copy itself
+// (markedly so in virtual machines).
+constexpr std::size_t huge_page_threshold = std::size_t{4} << 20;
+
+void advise_huge_pages(char* data, std::size_t size) {
+  if (size < huge_page_threshold) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + size) & ~(page - 1);
+  // Only advice: where it is refused the read works the same, just slower.
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 IoResult<std::string> read_all(int fd) {
@@ -31,6 +51,7 @@ IoResult<std::string> read_all(int fd) {
     // One spare byte lets the read that finds the end of file land inside
     // the buffer instead of needing a second allocation.
     resize_uninitialised(buffer, size_hint + 1);
+    advise_huge_pages(buffer.data(), buffer.size());
     for (;;) {
       if (filled == buffer.size()) resize_uninitialised(buffer, buffer.size() * 2 + 4096);
       const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);

@@ -1,0 +1,248 @@
+#include "commands/startup_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <latch>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/startup_capture.hpp"
+#include "temp_dir.hpp"
+
+namespace brindlex {
+namespace {
+
+// Test names show a case's name rather than a dump of its bytes.
+template <typename Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::write_bytes;
+
+std::string failure_of(const CommandResult& result) { return result ? "(success)" : result.error(); }
+
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : m_saved(fs::current_path()) { fs::current_path(folder); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+  ~CurrentFolder() {
+    std::error_code ignored;
+    fs::current_path(m_saved, ignored);
+  }
+
+ private:
+  fs::path m_saved;
+};
+
+// --- start-up capture ------------------------------------------------------
+
+struct CaptureCase {
+  const char* name;
+  std::vector<const char*> argv;  // relative to a prepared current folder
+  std::optional<std::string_view> expected;
+};
+
+class StartupCapture : public ::testing::TestWithParam<CaptureCase> {};
+
+TEST_P(StartupCapture, KeepsOnlyAFirstArgumentNamingARegularFile) {
+  const TempDir dir;
+  write_bytes(dir / "doc.txt", "un");
+  write_bytes(dir / "autre.txt", "deux");
+  fs::create_directory(dir / "dossier");
+  fs::create_symlink("doc.txt", dir / "lien.txt");
+  fs::create_symlink("absent.txt", dir / "casse.txt");
+  const CurrentFolder here(dir.path());
+
+  EXPECT_EQ(capture_startup_file(GetParam().argv), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, StartupCapture,
+    ::testing::Values(CaptureCase{"nothing_at_all", {}, std::nullopt},
+                      CaptureCase{"no_argument", {"brindlex"}, std::nullopt},
+                      CaptureCase{"file", {"brindlex", "doc.txt"}, "doc.txt"},
+                      CaptureCase{"relative_path_kept_as_given", {"brindlex", "./dossier/../doc.txt"},
+                                  "./dossier/../doc.txt"},
+                      CaptureCase{"link_to_file", {"brindlex", "lien.txt"}, "lien.txt"},
+                      CaptureCase{"folder", {"brindlex", "dossier"}, std::nullopt},
+                      CaptureCase{"missing", {"brindlex", "absent.txt"}, std::nullopt},
+                      CaptureCase{"broken_link", {"brindlex", "casse.txt"}, std::nullopt},
+                      CaptureCase{"option_like_word", {"brindlex", "--option"}, std::nullopt},
+                      CaptureCase{"empty_argument", {"brindlex", ""}, std::nullopt},
+                      CaptureCase{"two_files_first_only", {"brindlex", "doc.txt", "autre.txt"}, "doc.txt"},
+                      CaptureCase{"only_the_first_is_looked_at", {"brindlex", "--option", "doc.txt"}, std::nullopt}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(StartupCapture, AbsolutePathKeptByteForByte) {
+  const TempDir dir;
+  write_bytes(dir / "doc.txt", "un");
+  const std::string path = dir.path().string() + "//doc.txt";
+  const std::vector<const char*> argv{"brindlex", path.c_str()};
+
+  EXPECT_EQ(capture_startup_file(argv), path);
+}
+
+// --- open_from_arg ----------------------------------------------------------
+
+TEST(OpenFromArg, NullWhenNothingIsPending) {
+  AppState state(std::nullopt);
+  for (int call = 0; call < 2; ++call) {
+    const CommandResult result = open_from_arg(state);
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_TRUE(result->is_null());
+  }
+}
+
+TEST(OpenFromArg, HandsTheCapturedFileOverOnce) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, "\xEF\xBB\xBFligne \xC3\xA9\r\n");
+  const std::vector<const char*> argv{"brindlex", path.c_str(), "ignored.txt"};
+  AppState state(capture_startup_file(argv));
+
+  const CommandResult first = open_from_arg(state);
+  const CommandResult second = open_from_arg(state);
+
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->dump(), nlohmann::json({{"content", "\xEF\xBB\xBFligne \xC3\xA9\r\n"}, {"path", path}}).dump());
+  EXPECT_EQ(first->dump().find("\"content\""), 1u);  // content comes first
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_TRUE(second->is_null());
+}
+
+struct OpenCase {
+  const char* name;
+  std::string_view bytes;
+};
+
+class OpenFromArgContent : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenFromArgContent, RelativePathAndBytesComeBackUnchanged) {
+  const TempDir dir;
+  write_bytes(dir / "doc.txt", GetParam().bytes);
+  const CurrentFolder here(dir.path());
+  AppState state(std::string("doc.txt"));
+
+  const CommandResult result = open_from_arg(state);
+
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(*result, (nlohmann::json{{"content", GetParam().bytes}, {"path", "doc.txt"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, OpenFromArgContent,
+                         ::testing::Values(OpenCase{"empty", ""}, OpenCase{"text", "caf\xC3\xA9\n"}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(OpenFromArg, PathThatIsNotUtf8IsRepairedInTheAnswer) {
+  const TempDir dir;
+  write_bytes(dir / "caf\xE9.txt", "x");
+  AppState state(dir / "caf\xE9.txt");
+
+  const CommandResult result = open_from_arg(state);
+
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->at("path"), dir / "caf\xEF\xBF\xBD.txt");
+  EXPECT_EQ(result->at("content"), "x");
+}
+
+struct OpenFailureCase {
+  const char* name;
+  void (*prepare)(const std::string& path);  // after the capture
+  std::string_view io_error;
+};
+
+class OpenFromArgFailure : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(OpenFromArgFailure, FailsOnceThenAnswersNull) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, "x");
+  const std::vector<const char*> argv{"brindlex", path.c_str()};
+  AppState state(capture_startup_file(argv));
+  GetParam().prepare(path);
+
+  const CommandResult first = open_from_arg(state);
+  const CommandResult second = open_from_arg(state);
+
+  EXPECT_EQ(failure_of(first), "Lecture impossible de " + path + " : " + std::string(GetParam().io_error));
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_TRUE(second->is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, OpenFromArgFailure,
+    ::testing::Values(OpenFailureCase{"deleted_after_start",
+                                      [](const std::string& path) { fs::remove(path); },
+                                      "No such file or directory (os error 2)"},
+                      OpenFailureCase{"not_utf8",
+                                      [](const std::string& path) { write_bytes(path, "cr\xE8me"); },
+                                      "stream did not contain valid UTF-8"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(OpenFromArg, OverlappingCallsDeliverTheFileToExactlyOne) {
+  const TempDir dir;
+  write_bytes(dir / "doc.txt", "contenu");
+  for (int round = 0; round < 50; ++round) {
+    AppState state(dir / "doc.txt");
+    std::latch start(2);
+    CommandResult results[2];
+    std::vector<std::thread> callers;
+    for (auto& result : results) {
+      callers.emplace_back([&] {
+        start.arrive_and_wait();
+        result = open_from_arg(state);
+      });
+    }
+    for (auto& caller : callers) caller.join();
+
+    ASSERT_TRUE(results[0] && results[1]);
+    ASSERT_NE(results[0]->is_null(), results[1]->is_null()) << "round " << round;
+    const auto& delivered = results[0]->is_null() ? *results[1] : *results[0];
+    EXPECT_EQ(delivered.at("content"), "contenu");
+  }
+}
+
+TEST(OpenFromArg, DoesNotHoldTheLockWhileReading) {
+  // A pipe keeps the read waiting until this thread writes, so the state
+  // can be looked at while the first call is still reading.
+  const TempDir dir;
+  const std::string path = dir / "fifo";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  AppState state(path);
+
+  CommandResult first;
+  std::thread reader([&] { first = open_from_arg(state); });
+  // Opening for writing returns once the reader has opened the pipe, so
+  // the path has been taken by then.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+
+  CommandResult second = command_failure("the lock was held during the read");
+  if (state.startup_path_lock.try_lock()) {
+    state.startup_path_lock.unlock();
+    second = open_from_arg(state);
+  }
+  const bool written = ::write(fd, "lu", 2) == 2;
+  ::close(fd);
+  reader.join();
+
+  ASSERT_TRUE(written);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_TRUE(second->is_null());
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(*first, (nlohmann::json{{"content", "lu"}, {"path", path}}));
+}
+
+}  // namespace
+}  // namespace brindlex

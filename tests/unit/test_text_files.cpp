@@ -1,0 +1,310 @@
+#include "commands/text_files.hpp"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "temp_dir.hpp"
+
+namespace brindlex {
+namespace {
+
+// Test names show a case's name rather than a dump of its bytes.
+template <typename Case>
+  requires requires(const Case& c) { c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+using testing::read_bytes;
+using testing::TempDir;
+using testing::write_bytes;
+
+std::string failure_of(const CommandResult& result) { return result ? "(success)" : result.error(); }
+
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::filesystem::path& folder) : m_saved(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+  ~CurrentFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(m_saved, ignored);
+  }
+
+ private:
+  std::filesystem::path m_saved;
+};
+
+// --- reading -------------------------------------------------------------
+
+struct ReadCase {
+  const char* name;
+  std::string_view bytes;
+};
+
+class ReadTextFile : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadTextFile, ReturnsTheBytesUnchanged) {
+  const TempDir dir;
+  const std::string path = dir / "file.txt";
+  write_bytes(path, GetParam().bytes);
+
+  const CommandResult result = read_text_file(path);
+
+  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result->is_string());
+  EXPECT_EQ(result->get<std::string>(), GetParam().bytes);
+}
+
+using namespace std::string_view_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, ReadTextFile,
+    ::testing::Values(ReadCase{"empty", ""}, ReadCase{"byte_order_mark", "\xEF\xBB\xBFtitre\n"},
+                      ReadCase{"crlf_kept", "un\r\ndeux\r\n"}, ReadCase{"blank_not_trimmed", "  \n\t "},
+                      ReadCase{"non_ascii", "Caf\xC3\xA9 \xE2\x80\x94 \xF0\x9D\x84\x9E\n"},
+                      ReadCase{"nul_byte_is_text", "a\0b"sv}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+struct ReadFailureCase {
+  const char* name;
+  std::string (*make_path)(const TempDir&);  // prepares the folder, returns the path to read
+  std::string_view io_error;
+};
+
+class ReadTextFileFailure : public ::testing::TestWithParam<ReadFailureCase> {};
+
+TEST_P(ReadTextFileFailure, NamesThePathAndTheCause) {
+  const TempDir dir;
+  const std::string path = GetParam().make_path(dir);
+
+  EXPECT_EQ(failure_of(read_text_file(path)),
+            "Lecture impossible de " + path + " : " + std::string(GetParam().io_error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ReadTextFileFailure,
+    ::testing::Values(
+        ReadFailureCase{"latin1",
+                        [](const TempDir& d) {
+                          write_bytes(d / "latin1.txt", "caf\xE9 cr\xE8me");
+                          return d / "latin1.txt";
+                        },
+                        "stream did not contain valid UTF-8"},
+        ReadFailureCase{"sequence_cut_at_end",
+                        [](const TempDir& d) {
+                          write_bytes(d / "cut.txt", "euro \xE2\x82");
+                          return d / "cut.txt";
+                        },
+                        "stream did not contain valid UTF-8"},
+        ReadFailureCase{"missing", [](const TempDir& d) { return d / "missing.txt"; },
+                        "No such file or directory (os error 2)"},
+        ReadFailureCase{"folder", [](const TempDir& d) { return d.path().string(); },
+                        "Is a directory (os error 21)"},
+        ReadFailureCase{"file_used_as_folder",
+                        [](const TempDir& d) {
+                          write_bytes(d / "plain.txt", "x");
+                          return d / "plain.txt/inner.txt";
+                        },
+                        "Not a directory (os error 20)"},
+        // Cut at the NUL, the path would name an existing file.
+        ReadFailureCase{"nul_in_path",
+                        [](const TempDir& d) {
+                          write_bytes(d / "a", "secret");
+                          return d / "a" + '\0' + "b";
+                        },
+                        "file name contained an unexpected NUL byte"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(ReadTextFile, ReadsPastTheReportedLength) {
+  // A pipe reports length zero; the whole stream must still arrive.
+  const TempDir dir;
+  const std::string path = dir / "fifo";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "ligne \xC3\xA9 " + std::to_string(i) + "\n";
+
+  std::thread writer([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::size_t put = 0;
+    while (put < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + put, text.size() - put);
+      if (n <= 0) break;
+      put += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  });
+  const CommandResult result = read_text_file(path);
+  writer.join();
+
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->get<std::string>(), text);
+}
+
+TEST(ReadTextFile, LargeFileComesBackWholeAndCheckedToItsLastByte) {
+  const TempDir dir;
+  std::string text;
+  while (text.size() < (6u << 20)) text += "ligne \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x84\n";
+  write_bytes(dir / "grand.txt", text);
+  write_bytes(dir / "fin.txt", text + "\xE9");
+
+  const CommandResult whole = read_text_file(dir / "grand.txt");
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_TRUE(whole->get_ref<const std::string&>() == text);
+  EXPECT_EQ(failure_of(read_text_file(dir / "fin.txt")),
+            "Lecture impossible de " + (dir / "fin.txt") + " : stream did not contain valid UTF-8");
+}
+
+// --- writing -------------------------------------------------------------
+
+struct WriteCase {
+  const char* name;
+  std::optional<std::string_view> old_bytes;
+  std::string_view content;
+};
+
+class WriteTextFile : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteTextFile, LeavesExactlyTheNewContent) {
+  const TempDir dir;
+  const std::string path = dir / "out.txt";
+  if (GetParam().old_bytes) write_bytes(path, *GetParam().old_bytes);
+
+  const CommandResult result = write_text_file(path, std::string(GetParam().content));
+
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_TRUE(result->is_null());
+  EXPECT_EQ(read_bytes(path), GetParam().content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, WriteTextFile,
+    ::testing::Values(WriteCase{"creates_missing_file", std::nullopt, "nouveau\n"},
+                      WriteCase{"shorter_over_longer_leaves_no_tail", "un texte bien plus long\n", "court"},
+                      WriteCase{"longer_over_shorter", "x", "un texte plus long \xC3\xA9\n"},
+                      WriteCase{"empty_over_existing", "ancien contenu", ""},
+                      WriteCase{"bom_and_crlf_kept", "x", "\xEF\xBB\xBFun\r\ndeux\r\n"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(WriteTextFile, ReadThenWriteReproducesTheBytes) {
+  const TempDir dir;
+  const std::string bytes = "\xEF\xBB\xBF" "titre\r\nligne \xC3\xA9\r\n";
+  write_bytes(dir / "in.txt", bytes);
+
+  const CommandResult read = read_text_file(dir / "in.txt");
+  ASSERT_TRUE(read) << read.error();
+  ASSERT_TRUE(write_text_file(dir / "out.txt", read->get<std::string>()));
+
+  EXPECT_EQ(read_bytes(dir / "out.txt"), bytes);
+}
+
+TEST(WriteTextFile, RewritesTheSameFileKeepingItsPermissions) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, "ancien contenu, plus long que le nouveau");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(::link(path.c_str(), (dir / "alias.txt").c_str()), 0);
+
+  ASSERT_TRUE(write_text_file(path, "neuf"));
+
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_bytes(dir / "alias.txt"), "neuf");  // same file, not a replacement
+}
+
+struct WriteFailureCase {
+  const char* name;
+  std::string (*make_path)(const TempDir&);
+  std::string_view io_error;
+  const char* must_not_exist;  // relative to the folder, or nullptr
+};
+
+class WriteTextFileFailure : public ::testing::TestWithParam<WriteFailureCase> {};
+
+TEST_P(WriteTextFileFailure, ReportsTheCauseWithoutThePath) {
+  const TempDir dir;
+  const std::string path = GetParam().make_path(dir);
+
+  EXPECT_EQ(failure_of(write_text_file(path, "contenu")),
+            "\xC3\x89" "criture impossible : " + std::string(GetParam().io_error));
+  if (GetParam().must_not_exist != nullptr) {
+    EXPECT_FALSE(std::filesystem::exists(dir / GetParam().must_not_exist));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, WriteTextFileFailure,
+    ::testing::Values(
+        WriteFailureCase{"missing_folder_not_created", [](const TempDir& d) { return d / "absent/out.txt"; },
+                         "No such file or directory (os error 2)", "absent"},
+        WriteFailureCase{"folder", [](const TempDir& d) { return d.path().string(); },
+                         "Is a directory (os error 21)", nullptr},
+        WriteFailureCase{"nul_in_path", [](const TempDir& d) { return d / "a" + '\0' + "b"; },
+                         "file name contained an unexpected NUL byte", "a"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(WriteTextFile, LackOfRoomKeepsTheOldContent) {
+  // The file-size limit stands in for a full disk: the new text does not
+  // fit, the old one does.
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  const std::string old_content(1000, 'o');
+  const std::string new_content(20000, 'n');
+  constexpr rlim_t limit = 8192;
+  write_bytes(path, old_content);
+
+  int channel[2];
+  ASSERT_EQ(::pipe(channel), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(channel[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
+    const CommandResult result = write_text_file(path, new_content);
+    const std::string report = result ? "(success)" : result.error();
+    const bool sent = ::write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(sent ? 0 : 3);
+  }
+  ::close(channel[1]);
+  std::string report;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(n));
+  ::close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+
+  EXPECT_EQ(report, "\xC3\x89" "criture impossible : File too large (os error 27)");
+  EXPECT_TRUE(read_bytes(path) == old_content) << "the old content was overwritten";
+}
+
+TEST(TextFiles, RelativePathsStartAtTheCurrentFolder) {
+  const TempDir dir;
+  const CurrentFolder here(dir.path());
+
+  ASSERT_TRUE(write_text_file("relatif.txt", "ici"));
+  EXPECT_EQ(read_bytes(dir / "relatif.txt"), "ici");
+
+  write_bytes(dir / "autre.txt", "l\xC3\xA0");
+  const CommandResult read = read_text_file("autre.txt");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->get<std::string>(), "l\xC3\xA0");
+}
+
+}  // namespace
+}  // namespace brindlex
