@@ -3,6 +3,7 @@
 # not root), so they work on a fresh machine.
 
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
 .PHONY: all deps build test unit-test sanitize-test integration-test bench run install package clean
 
@@ -25,8 +26,18 @@ test: build
 bench: build
 	@bash bench/run-benchmarks.sh
 
+# `make run ARGS=classeur.table.md` opens that file at start-up.
 run: build
-	@bash scripts/run-example.sh
+	@bash scripts/run-example.sh $(ARGS)
+
+# `make install PREFIX=/usr DESTDIR=/tmp/stage` stages a system install.
+install: build
+	@cmake --preset default -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	DESTDIR="$(DESTDIR)" cmake --install build
+
+# build/brindlex-vellumory_<version>_amd64.deb
+package: build
+	cpack --config build/CPackConfig.cmake
 
 clean:
 	rm -rf build build-sanitize
