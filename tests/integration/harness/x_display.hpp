@@ -1,0 +1,81 @@
+#pragma once
+// A private desktop for one test: an Xvfb screen (no window manager unless
+// a test starts one), a private D-Bus session bus, and a plain X client for
+// reading what the program's window looks like to a window manager.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "harness/program_run.hpp"
+
+typedef struct _XDisplay Display;
+
+namespace brindlex::integration {
+
+class XServer {
+ public:
+  // Starts Xvfb and waits until it accepts connections.
+  explicit XServer(const std::filesystem::path& log);
+  const std::string& display() const { return m_display; }  // ":N"
+
+ private:
+  std::unique_ptr<Process> m_xvfb;
+  std::string m_display;
+};
+
+class SessionBus {
+ public:
+  SessionBus(const Environment& environment, const std::filesystem::path& log);
+  const std::string& address() const { return m_address; }
+
+ private:
+  std::unique_ptr<Process> m_daemon;
+  std::string m_address;
+};
+
+using WindowId = unsigned long;
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
+struct SizeHints {
+  std::optional<WindowSize> minimum;  // PMinSize
+  std::optional<WindowSize> maximum;  // PMaxSize
+};
+
+class XClient {
+ public:
+  explicit XClient(const std::string& display);
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+  ~XClient();
+
+  WindowSize size(WindowId window);
+  SizeHints normal_hints(WindowId window);
+
+  // What a window manager's close button does: WM_DELETE_WINDOW.
+  void request_close(WindowId window);
+  // A resize request as any client may make it; a window manager applies
+  // its size hints before granting it.
+  void request_resize(WindowId window, WindowSize size);
+  // The size of the first ConfigureNotify for `window` that differs from
+  // `from`; nothing before the deadline.
+  std::optional<WindowSize> await_resize(WindowId window, WindowSize from, const Deadline& deadline);
+
+  // True once a window manager has announced itself on the root window.
+  bool await_window_manager(const Deadline& deadline);
+
+ private:
+  Display* m_display = nullptr;
+  unsigned m_watch = 0;
+};
+
+// The id of the mapped top-level window whose whole title is `title`.
+std::optional<WindowId> find_window(const std::string& display, const std::string& title, const Deadline& deadline);
+
+}  // namespace brindlex::integration

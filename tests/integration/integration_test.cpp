@@ -1,0 +1,91 @@
+#include "integration_test.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+namespace brindlex::integration {
+namespace {
+
+std::string tail(const std::string& text, std::size_t length) {
+  return text.size() <= length ? text : "..." + text.substr(text.size() - length);
+}
+
+}  // namespace
+
+std::filesystem::path real_program() { return BRINDLEX_PROGRAM; }
+std::filesystem::path test_pages_program() { return BRINDLEX_TEST_PAGES_PROGRAM; }
+
+void WindowTest::SetUp() {
+  home = std::make_unique<ProgramHome>();
+  x = std::make_unique<XServer>(home->logs() / "xvfb.log");
+  bus = std::make_unique<SessionBus>(program_environment(*home, x->display(), "", std::nullopt),
+                                     home->logs() / "dbus.log");
+  trusted = std::make_unique<LoopbackServer>(LoopbackServer::Host::ipv4, "trusted", reports);
+  untrusted = std::make_unique<LoopbackServer>(LoopbackServer::Host::localhost, "untrusted", reports);
+  write_file(home->work() / "harness.url", trusted->origin());
+}
+
+void WindowTest::TearDown() {
+  // What the window showed, for a failure that left no report.
+  if (const char* folder = std::getenv("BRINDLEX_INTEGRATION_SCREENSHOTS"); folder != nullptr && x && HasFailure()) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::ranges::replace(name, '/', '_');
+    run_tool({"import", "-window", "root", (std::filesystem::path(folder) / (name + ".png")).string()},
+             {{"PATH", "/usr/bin:/bin"}, {"DISPLAY", x->display()}}, Deadline(10s));
+  }
+  end_program();
+  if (HasFailure()) {
+    for (const auto* server : {trusted.get(), untrusted.get()}) {
+      if (server == nullptr) continue;  // SetUp failed before it
+      std::cerr << "---- requests to " << server->origin() << ":";
+      for (const auto& request : server->requests()) std::cerr << " " << request.path;
+      std::cerr << "\n";
+    }
+    for (const auto& log : m_logs) {
+      std::cerr << "---- " << log.filename().string() << " ----\n" << tail(read_file(log), 4000) << "\n";
+    }
+  }
+  untrusted.reset();
+  trusted.reset();
+  bus.reset();
+  x.reset();
+  home.reset();
+}
+
+Environment WindowTest::program_env(const std::optional<std::string>& server_url) const {
+  return program_environment(*home, x->display(), bus->address(), server_url);
+}
+
+Process& WindowTest::start_program(const std::optional<std::string>& server_url,
+                                   const std::filesystem::path& executable) {
+  end_program();
+  const auto log = home->logs() / ("program-" + std::to_string(m_logs.size() + 1) + ".log");
+  m_logs.push_back(log);
+  program = std::make_unique<Process>(ProcessOptions{
+      .argv = {executable.string()},
+      .environment = program_env(server_url),
+      .working_folder = home->work(),
+      .log = log,
+  });
+  return *program;
+}
+
+void WindowTest::end_program() { program.reset(); }
+
+std::optional<nlohmann::json> WindowTest::await_report(std::string_view who, const Deadline& deadline) {
+  auto report = reports.await(who, deadline);
+  if (!report) {
+    ADD_FAILURE() << "no report from \"" << who << "\" in time"
+                  << (program && program->has_exited() ? " (the program has ended)" : "");
+    return std::nullopt;
+  }
+  if (report->body.contains("script_error")) {
+    ADD_FAILURE() << "page script error: " << report->body.dump();
+    return std::nullopt;
+  }
+  return report->body;
+}
+
+}  // namespace brindlex::integration

@@ -1,0 +1,68 @@
+// A page of the trusted server (the server address's own origin, http on
+// loopback) calls the command table through the bridge and gets results
+// and failure texts, as plain strings, unchanged.
+#include "integration_test.hpp"
+
+namespace brindlex::integration {
+namespace {
+
+std::string refused(std::string_view name) { return "Command " + std::string(name) + " not allowed by ACL"; }
+
+using BridgeIntegration = WindowTest;
+
+TEST_F(BridgeIntegration, TrustedPageCallsTheCommandTable) {
+  const auto folder = home->files();
+  const std::string note = (folder / "note.txt").string();
+  const std::string missing = (folder / "missing.txt").string();
+  const std::string content = "Première ligne\r\nzweite Zeile ✓\n";
+  write_file(folder / "b.txt", "b");
+  write_file(folder / "c.csv", "c");
+  std::filesystem::create_directories(folder / "d.txt");  // a folder is not listed
+  const std::string address = trusted->url("/app");
+  const auto p = [](const std::string& path) { return js(path); };
+
+  const std::vector<CallCase> cases{
+      {"get_server_url", "{}", resolved(address)},
+      {"get_server_url", "{ path: 5, state: 1 }", resolved(address)},
+      {"open_from_arg", "{ state: 'x' }", resolved(nullptr)},
+      {"write_text_file", "{ path: " + p(note) + ", content: " + js(content) + " }", resolved(nullptr)},
+      {"read_text_file", "{ path: " + p(note) + " }", resolved(content)},
+      {"list_dir", "{ path: " + p(folder.string()) + ", ext: '.txt' }", resolved({"b.txt", "note.txt"})},
+      {"dir_exists", "{ path: " + p(folder.string()) + " }", resolved(true)},
+      {"dir_exists", "{ path: " + p(note) + " }", resolved(false)},
+      {"dir_exists", "{ path: " + p(missing) + " }", resolved(false)},
+      {"read_text_file", "{ path: " + p(missing) + " }",
+       rejected("Lecture impossible de " + missing + " : No such file or directory (os error 2)")},
+      {"write_text_file", "{ path: " + p(folder.string()) + ", content: 'x' }",
+       rejected("Écriture impossible : Is a directory (os error 21)")},
+      {"read_text_file", "{}",
+       rejected("invalid args `path` for command `read_text_file`: command read_text_file missing required key path")},
+      {"write_text_file", "{}",
+       rejected("invalid args `path` for command `write_text_file`: command write_text_file missing required key path")},
+      {"read_text_file", "{ path: 5 }", {}, "invalid args `path` for command `read_text_file`: "},
+      {"read_text_file", "{ path: null }", {}, "invalid args `path` for command `read_text_file`: "},
+      {"read_text_file", "new Uint8Array([1, 2])",
+       rejected("invalid args `path` for command `read_text_file`: command read_text_file expected a value for key "
+                "path but the IPC call used a bytes payload")},
+      {"write_text_file", "new Uint8Array([1, 2]).buffer",
+       rejected("invalid args `path` for command `write_text_file`: command write_text_file expected a value for "
+                "key path but the IPC call used a bytes payload")},
+      {"read_text_filex", "{}", rejected("Command read_text_filex not found")},
+      {"Read_text_file", "{}", rejected("Command Read_text_file not found")},
+      // The trusted server gets only the message box and the link opener.
+      {"host:window|set_title", "{ title: 'x' }", rejected(refused("host:window|set_title"))},
+      {"host:app|name", "{}", rejected(refused("host:app|name"))},
+      {"host:dialog|confirm", "{ message: 'x' }", rejected(refused("host:dialog|confirm"))},
+      {"host:opener|open_url", "{}", {}, {}, refused("host:opener|open_url")},
+  };
+  trusted->serve("/app", trusted_page(call_cases_script(cases, "calls")));
+
+  start_program(address);
+  const auto report = await_report("calls");
+  ASSERT_TRUE(report);
+  expect_outcomes(cases, *report);
+  EXPECT_EQ(read_file(note), content);
+}
+
+}  // namespace
+}  // namespace brindlex::integration
