@@ -80,6 +80,13 @@ PageClass classify_page(std::string_view frame_origin, const std::optional<Origi
   return PageClass::other;
 }
 
+PageClass classify_caller(std::string_view frame_origin, bool top_frame, std::string_view top_address,
+                          const std::optional<Origin>& trusted_server) {
+  const PageClass frame = classify_page(frame_origin, trusted_server);
+  if (top_frame || frame == PageClass::other) return frame;
+  return classify_page(top_address, trusted_server) == PageClass::other ? PageClass::other : frame;
+}
+
 Decision decide(std::string_view call_name, std::string_view window_label, PageClass page) {
   if (window_label != main_window_label || page == PageClass::other) return Decision::refuse;
   if (!call_name.starts_with(host_operation_prefix)) return Decision::command_table;

@@ -27,6 +27,12 @@ std::optional<Origin> trusted_server_origin(std::string_view server_url);
 
 PageClass classify_page(std::string_view frame_origin, const std::optional<Origin>& trusted_server);
 
+// A frame is trusted no more than the page that holds it: the server's
+// own origin framed by a stranger's page gets nothing. `top_address` is
+// the address of the window's top document.
+PageClass classify_caller(std::string_view frame_origin, bool top_frame, std::string_view top_address,
+                          const std::optional<Origin>& trusted_server);
+
 Decision decide(std::string_view call_name, std::string_view window_label, PageClass page);
 
 // "Command {} not allowed by ACL"

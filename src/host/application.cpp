@@ -1,5 +1,6 @@
 #include "host/application.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -31,9 +32,20 @@ int fail_to_start(const std::string& description) {
   return fatal_exit_status;
 }
 
-std::string display_name() {
+std::string display_failure() {
   const char* name = g_getenv("DISPLAY");
-  return name != nullptr ? name : "";
+  return name != nullptr && *name != '\0' ? std::string("cannot open display: ") + name : "cannot open display";
+}
+
+// A session ending (SIGTERM, SIGHUP) or Ctrl+C closes the window the same
+// way the user does, so WebKit writes the pages' stored data out first.
+void close_window_on_termination_signals(GtkWindow* window) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
+      gtk_widget_destroy(GTK_WIDGET(data));
+      return G_SOURCE_REMOVE;
+    }, window);
+  }
 }
 
 nlohmann::json drop_payload(const std::vector<std::string>& paths) {
@@ -48,7 +60,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   AppState state(capture_startup_file({argv, static_cast<std::size_t>(argc)}));
 
   // No arguments for GTK either: the program has no command-line options.
-  if (!gtk_init_check(nullptr, nullptr)) return fail_to_start("cannot open display: " + display_name());
+  if (!gtk_init_check(nullptr, nullptr)) return fail_to_start(display_failure());
 
   const auto context = create_persistent_web_context();
   register_embedded_scheme(context.get(), pages);
@@ -60,11 +72,18 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   });
   events.attach(main.web_view);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  close_window_on_termination_signals(main.window);
 
   GtkFileDialogs dialogs;
   ImageTable images;
   GtkHostOperations operations(HostServices{main.window, main.web_view, dialogs, events, images});
-  CallRouter router(trusted_server_origin(resolve_server_url()), CommandContext{state, dialogs}, operations);
+  CallRouter router(
+      trusted_server_origin(resolve_server_url()),
+      [view = main.web_view] {
+        const char* uri = webkit_web_view_get_uri(view);
+        return std::string(uri != nullptr ? uri : "");
+      },
+      CommandContext{state, dialogs}, operations);
   install_script_bridge(
       content.get(), [&router](PageCall call, Responder responder) { router.route(std::move(call), std::move(responder)); },
       {embedded::link_interceptor_js, embedded::dialog_hooks_js});

@@ -5,7 +5,8 @@
 namespace brindlex::host {
 
 void CallRouter::route(PageCall call, Responder responder) {
-  const PageClass caller = classify_page(call.frame_origin, m_trusted_server);
+  const PageClass caller =
+      classify_caller(call.frame_origin, call.top_frame, call.top_frame ? "" : m_top_address(), m_trusted_server);
   switch (decide(call.name, main_window_label, caller)) {
     case Decision::refuse:
       responder.answer(command_failure(refusal_text(call.name)));

@@ -12,6 +12,7 @@ struct PageCall {
   std::string name;
   CallArguments arguments;
   std::string frame_origin;
+  bool top_frame = false;
 };
 
 }  // namespace brindlex::host

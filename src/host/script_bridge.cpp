@@ -9,19 +9,20 @@
 namespace brindlex::host {
 namespace {
 
-// The relay sends `JSON [name, origin, bytes]` + "\n" + JSON arguments,
+// The relay sends `JSON [name, origin, bytes, top frame]` + "\n" + JSON arguments,
 // so large arguments are not escaped a second time.
 std::optional<PageCall> parse_message(std::string_view message) {
   const std::size_t newline = message.find('\n');
   if (newline == std::string_view::npos) return std::nullopt;
   const auto header = nlohmann::json::parse(message.substr(0, newline), nullptr, false);
-  if (!header.is_array() || header.size() != 3 || !header[0].is_string() || !header[1].is_string() ||
-      !header[2].is_boolean()) {
+  if (!header.is_array() || header.size() != 4 || !header[0].is_string() || !header[1].is_string() ||
+      !header[2].is_boolean() || !header[3].is_boolean()) {
     return std::nullopt;
   }
   PageCall call;
   call.name = header[0].get<std::string>();
   call.frame_origin = header[1].get<std::string>();
+  call.top_frame = header[3].get<bool>();
   if (header[2].get<bool>()) {
     call.arguments = BytesPayload{};
   } else {

@@ -77,6 +77,26 @@ TEST(TrustedServer, ComparesOriginsStructurally) {
   EXPECT_EQ(classify_page("https://user@brindlex.com:444", server), PageClass::other);
 }
 
+TEST(FramePolicy, AFrameIsTrustedNoMoreThanItsPage) {
+  struct Case {
+    const char* frame;
+    bool top;
+    const char* top_address;
+    PageClass expected;
+  };
+  for (const auto& c : {
+           Case{"http://127.0.0.1:8080", true, "", PageClass::trusted_server},
+           Case{"http://127.0.0.1:8080", false, "http://127.0.0.1:8080/app/", PageClass::trusted_server},
+           Case{"http://127.0.0.1:8080", false, "brindlex://localhost", PageClass::trusted_server},
+           Case{"http://127.0.0.1:8080", false, "https://evil.example/frame-it", PageClass::other},
+           Case{"brindlex://localhost", false, "https://evil.example/", PageClass::other},
+           Case{"brindlex://localhost", false, "http://127.0.0.1:8080/", PageClass::embedded},
+           Case{"https://evil.example", false, "http://127.0.0.1:8080/", PageClass::other},
+       }) {
+    EXPECT_EQ(classify_caller(c.frame, c.top, c.top_address, trusted), c.expected) << c.frame << " in " << c.top_address;
+  }
+}
+
 TEST(Refusal, NamesTheCallExactly) {
   EXPECT_EQ(refusal_text("host:window|set_title"), "Command host:window|set_title not allowed by ACL");
 }

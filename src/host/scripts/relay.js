@@ -18,7 +18,7 @@
     const detail = event.detail;
     if (!detail || typeof detail.id !== "number") return;
     const id = detail.id;
-    const header = JSON.stringify([String(detail.name), location.origin, detail.bytes === true]);
+    const header = JSON.stringify([String(detail.name), location.origin, detail.bytes === true, window === window.top]);
     const args = typeof detail.args === "string" ? detail.args : "{}";
     handler.postMessage(header + "\n" + args).then(
       (reply) => answer(id, String(reply)),
