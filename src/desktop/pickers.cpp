@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/percent_decoding.hpp"
 #include "commands/utf8.hpp"
 
 namespace brindlex {
@@ -18,33 +19,6 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
     if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
   return true;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  const char lower = ascii_lower(c);
-  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-  return -1;
-}
-
-// "%XX" becomes its byte; a '%' not followed by two hex digits stays as it
-// is, as URL parsers leave it.
-std::string percent_decode(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      const int high = hex_value(text[i + 1]);
-      const int low = hex_value(text[i + 2]);
-      if (high >= 0 && low >= 0) {
-        bytes += static_cast<char>(high * 16 + low);
-        i += 2;
-        continue;
-      }
-    }
-    bytes += text[i];
-  }
-  return bytes;
 }
 
 // The local path bytes that a `file` URL names, or nothing when the URL

@@ -7,17 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.hpp"
 #include "temp_dir.hpp"
 
 namespace brindlex {
 namespace {
-
-// Test names show a case's name rather than a dump of its bytes.
-template <typename Case>
-  requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
 
 namespace fs = std::filesystem;
 using nlohmann::json;
