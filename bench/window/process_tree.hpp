@@ -1,0 +1,90 @@
+#pragma once
+// Child processes of the window benchmarks: started with a clean
+// environment, in their own process group, and ended together with
+// everything they started (WebKit's web and network processes included).
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace brindlex::bench::window {
+
+using Clock = std::chrono::steady_clock;
+
+struct SpawnOptions {
+  std::vector<std::string> argv;
+  std::vector<std::string> environment;  // "NAME=value", nothing inherited
+  std::filesystem::path directory;       // working folder; empty: ours
+  std::filesystem::path log;             // stdout and stderr, appended
+  bool capture_stdout = false;           // then read it with read_line()
+};
+
+class Child {
+ public:
+  explicit Child(const SpawnOptions& options);
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child();
+
+  pid_t pid() const { return m_pid; }
+  // Taken just before the exec, the zero of every start-up time.
+  Clock::time_point started() const { return m_started; }
+  // One line of the captured output, without its line break.
+  std::optional<std::string> read_line(std::chrono::milliseconds timeout);
+  // SIGTERM to the process, then SIGKILL to whatever of its tree is still
+  // there after `grace`; returns once all of it is gone. `find` names the
+  // tree when its own descendants do not (see processes_since).
+  void end(const std::function<std::vector<pid_t>()>& find = {},
+           std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+
+ private:
+  pid_t m_pid = -1;
+  int m_stdout = -1;
+  std::string m_pending;
+  Clock::time_point m_started;
+};
+
+// `root` and all its descendants; zombies only when asked for, since
+// they use no memory but must still be reaped.
+std::vector<pid_t> process_tree(pid_t root, bool with_zombies = false);
+
+// Our descendants that are not in `known` nor below one of them. We are
+// the subreaper: whatever a program starts stays below us even when it is
+// started through a process that exits at once, or outlives the program.
+std::vector<pid_t> processes_since(const std::vector<pid_t>& known, bool with_zombies = false);
+// SIGTERM to `first` (to all that `find` lists when `first` is 0), then
+// SIGKILL to whatever is still listed after `grace`; reaps what is ours.
+void end_processes(pid_t first, const std::function<std::vector<pid_t>()>& find,
+                   std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
+
+// Resident set (VmRSS) and proportional set (Pss) in KiB; 0 when gone.
+std::uint64_t resident_kib(pid_t pid);
+std::uint64_t proportional_kib(pid_t pid);
+
+// Samples the resident memory of a whole tree on its own thread and keeps
+// the largest sum seen.
+class MemorySampler {
+ public:
+  MemorySampler(std::function<std::vector<pid_t>()> find, std::chrono::milliseconds period);
+  MemorySampler(const MemorySampler&) = delete;
+  MemorySampler& operator=(const MemorySampler&) = delete;
+  ~MemorySampler();
+
+  // Stops sampling; the peak in KiB.
+  std::uint64_t stop();
+
+ private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<std::uint64_t> m_peak{0};
+  std::thread m_thread;
+};
+
+}  // namespace brindlex::bench::window

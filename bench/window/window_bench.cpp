@@ -1,0 +1,771 @@
+// Times the real program against bare_webview, a window that does only
+// what the engine itself needs, on a private X screen and a loopback
+// server: start-up to the remote page's load event, peak memory of the
+// whole process tree, small-call round trips and one large file read.
+// Prints the medians, their ratio and the ratio we aim for. It reports and
+// does not judge: the exit status is 0 whatever the ratios.
+//
+//   window_bench [--quick] [--only startup|calls|read] [--program PATH]
+//
+//   --quick    fewer repetitions, for a first look
+//   --only     one measurement (startup includes memory)
+//   --program  another build of the program, to compare a change
+
+#include <gio/gio.h>
+#include <glib-unix.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "bench_pages.hpp"
+#include "bench_server.hpp"
+#include "process_tree.hpp"
+
+namespace brindlex::bench::window {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::atomic<bool> interrupted{false};
+
+struct Settings {
+  int startup_runs = 7;
+  int memory_runs = 5;
+  int call_launches = 3;
+  int call_rounds = 5;
+  int call_count = 2000;
+  int call_warm = 200;
+  int read_launches = 3;
+  int read_rounds = 3;
+  int read_warm = 1;
+  std::size_t file_size = std::size_t{64} << 20;
+  std::string only;  // empty: everything
+  std::string program = BRINDLEX_PROGRAM;
+};
+
+enum class Side { program, bare };
+
+// ---------------------------------------------------------------- numbers
+
+double median(std::vector<double> values) {
+  if (values.empty()) return std::nan("");
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string format(const char* pattern, double value) {
+  if (std::isnan(value)) return "n/a";
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+// "412 [405-431] n=7": the median, the range and the number of samples.
+std::string summary(const std::vector<double>& values, const char* pattern) {
+  if (values.empty()) return "no samples";
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  return format(pattern, median(values)) + " [" + format(pattern, *low) + " - " + format(pattern, *high) +
+         "] n=" + std::to_string(values.size());
+}
+
+// ---------------------------------------------------------------- the machine
+
+// The share of all processors that was busy over `span`, from /proc/stat.
+double busy_share(std::chrono::milliseconds span) {
+  const auto sample = [] {
+    std::ifstream in("/proc/stat");
+    std::string label;
+    in >> label;
+    unsigned long long total = 0;
+    unsigned long long idle = 0;
+    unsigned long long value = 0;
+    // user nice system idle iowait irq softirq steal (guest time is
+    // already in user)
+    for (int field = 0; field < 8 && in >> value; ++field) {
+      total += value;
+      if (field == 3 || field == 4) idle += value;
+    }
+    return std::pair{total, idle};
+  };
+  const auto [total_before, idle_before] = sample();
+  std::this_thread::sleep_for(span);
+  const auto [total_after, idle_after] = sample();
+  const auto total = static_cast<double>(total_after - total_before);
+  return total <= 0 ? 0.0 : 1.0 - static_cast<double>(idle_after - idle_before) / total;
+}
+
+// Other people's work on the same processors (builds, tests) spreads the
+// times more than anything in the programs does: wait a little for a
+// quiet moment before each launch. Tells whether one came.
+bool wait_for_quiet_machine() {
+  const auto give_up = Clock::now() + 5s;
+  while (busy_share(300ms) > 0.25) {
+    if (Clock::now() > give_up || interrupted.load()) return false;
+    std::this_thread::sleep_for(700ms);
+  }
+  return true;
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  double one = 0;
+  double five = 0;
+  in >> one >> five;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f (1 min), %.2f (5 min)", one, five);
+  return text;
+}
+
+// ---------------------------------------------------------------- files
+
+fs::path make_folder(const fs::path& pattern) {
+  std::string name = pattern.string();
+  if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + name);
+  return name;
+}
+
+// A folder removed with everything in it when the bench ends, however it ends.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const fs::path& pattern) : m_path(make_folder(pattern)) {}
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+  }
+  const fs::path& path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string last_lines(const std::string& text, int count) {
+  std::size_t at = text.size();
+  while (count-- > 0 && at > 0) {
+    const std::size_t newline = text.rfind('\n', at - 1);
+    at = newline == std::string::npos ? 0 : newline;
+  }
+  return text.substr(at);
+}
+
+// A Markdown table with accented French text, cut to exactly `size` bytes
+// on a whole character. Returns its length in UTF-16 units, what the page
+// sees as `text.length`.
+std::size_t write_table_file(const fs::path& path, std::size_t size) {
+  static const char* const names[] = {"Élodie Dupré", "Loïc Besançon", "Zoé Lefèvre", "René Müller", "Hélène Crémieux"};
+  static const char* const items[] = {"café crème", "crêpe flambée", "pâté en croûte", "gâteau à l'été", "thé glacé"};
+  std::string text = "| n° | client | commande | prix | état |\n|---|---|---|---|---|\n";
+  text.reserve(size + 256);
+  for (std::size_t row = 1; text.size() < size; ++row) {
+    text += "| " + std::to_string(row) + " | " + names[row % 5] + " | " + items[(row / 5) % 5] + " | " +
+            std::to_string(row % 97) + ",50 € | " + (row % 3 == 0 ? "réservé" : "livré") + " |\n";
+  }
+  text.resize(size);
+  // Never end inside a multi-byte character: pad the cut one with spaces.
+  std::size_t lead = text.size();
+  while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0 && static_cast<unsigned char>(text[lead - 1]) >= 0xC0) {
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(lead - 1), text.end(), ' ');
+  }
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+
+  std::size_t units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
+std::string url_encode(const std::string& text) {
+  gchar* encoded = g_uri_escape_string(text.c_str(), nullptr, FALSE);
+  std::string result = encoded;
+  g_free(encoded);
+  return result;
+}
+
+// ---------------------------------------------------------------- the reply timing log
+
+struct TimingEvent {
+  std::string name;
+  double start_ms = 0;  // wall clock
+  double end_ms = 0;
+  std::size_t length = 0;
+  std::string head;
+};
+
+std::vector<TimingEvent> parse_timing_log(const std::string& text) {
+  std::vector<TimingEvent> events;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    TimingEvent event;
+    long long start = 0;
+    long long end = 0;
+    if (fields >> event.name >> start >> end >> event.length >> event.head) {
+      event.start_ms = static_cast<double>(start) / 1000.0;
+      event.end_ms = static_cast<double>(end) / 1000.0;
+      events.push_back(std::move(event));
+    }
+  }
+  return events;
+}
+
+// The steps of one large read, in ms, as far as they can be seen from
+// outside the program; NaN where a step was not seen.
+struct ReadSteps {
+  double to_native = std::nan("");      // page call → native handler has the message
+  double command = std::nan("");        // → reply encoded (read, checks, encoding)
+  double js_string = std::nan("");      // jsc_value_new_string
+  double hand_over = std::nan("");      // webkit_script_message_reply_return_value
+  double back_to_page = std::nan("");   // → bridge done (ours) / promise settled (bare)
+  double settle = std::nan("");         // bridge done → page resumes (ours only)
+  double total = std::nan("");
+};
+
+std::optional<ReadSteps> match_round(const nlohmann::json& round, const std::vector<TimingEvent>& events,
+                                     Side side) {
+  const double start = round.value("start", 0.0);
+  const double end = round.value("end", 0.0);
+  const double reply_event = round.value("replyEvent", 0.0);
+  // The message of this round: the first read request the handler saw
+  // after the page made its call (times are in ms, the page's rounded).
+  const auto is_request = [&](const TimingEvent& event) {
+    return event.name == "to_string" &&
+           (side == Side::program ? event.head.starts_with("[\"read_text_file\"") : event.head == "read");
+  };
+  auto at = std::find_if(events.begin(), events.end(), [&](const TimingEvent& event) {
+    return is_request(event) && event.start_ms >= start - 2.0 && event.start_ms <= end;
+  });
+  if (at == events.end()) return std::nullopt;
+  const TimingEvent& request = *at;
+  const auto big_string = std::find_if(at, events.end(), [](const TimingEvent& event) {
+    return event.name == "new_string" && event.length >= (std::size_t{1} << 20);
+  });
+  if (big_string == events.end() || big_string->start_ms > end) return std::nullopt;
+  const auto hand_over = std::find_if(big_string, events.end(), [](const TimingEvent& event) {
+    return event.name == "return_value";
+  });
+  if (hand_over == events.end() || hand_over->start_ms > end) return std::nullopt;
+
+  ReadSteps steps;
+  steps.to_native = request.start_ms - start;
+  steps.command = big_string->start_ms - request.start_ms;
+  steps.js_string = big_string->end_ms - big_string->start_ms;
+  steps.hand_over = hand_over->end_ms - hand_over->start_ms;
+  if (side == Side::program && reply_event > 0) {
+    steps.back_to_page = reply_event - hand_over->end_ms;
+    steps.settle = end - reply_event;
+  } else {
+    steps.back_to_page = end - hand_over->end_ms;
+  }
+  steps.total = round.value("ms", 0.0);
+  return steps;
+}
+
+// ---------------------------------------------------------------- the desktop
+
+std::string read_display(Child& xvfb) {
+  // -displayfd: Xvfb writes the number it took once it accepts clients.
+  const auto number = xvfb.read_line(20s);
+  if (!number || number->empty()) throw std::runtime_error("Xvfb did not report its display");
+  return ":" + *number;
+}
+
+// Both programs ask for the accessibility bus, which the session bus
+// starts on the first request and keeps. Asked for here, its start lands
+// on no run, and its processes are part of the desktop, not of a program.
+void start_accessibility_bus(const std::string& address) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (bus == nullptr) {
+    g_clear_error(&error);
+    return;
+  }
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                                nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+  if (reply != nullptr) g_variant_unref(reply);
+  g_clear_error(&error);
+  g_dbus_connection_close_sync(bus, nullptr, nullptr);
+  g_object_unref(bus);
+}
+
+// ---------------------------------------------------------------- the bench
+
+// Samples of one quantity, for each side.
+struct Samples {
+  std::vector<double> program;
+  std::vector<double> bare;
+  std::vector<double>& operator[](Side side) { return side == Side::program ? program : bare; }
+};
+
+struct Results {
+  Samples startup_ms;     // exec → the page's load report arrived
+  Samples requested_ms;   // exec → the server was asked for the page
+  Samples peak_mib;
+  Samples calls_ms;       // one round of small calls
+  Samples read_ms;        // one large read
+  std::vector<ReadSteps> read_steps_program;
+  std::vector<ReadSteps> read_steps_bare;
+  std::vector<double> parse_ms;  // page alone: JSON.parse of the reply
+  std::vector<double> clone_ms;  // page alone: structured clone of the event detail
+};
+
+struct Launch {
+  Side side = Side::program;
+  std::string url = {};
+  bool handler = false;        // bare_webview answers script messages
+  fs::path reply_file = {};    // bare_webview answers "read" with this file
+  bool timing_log = false;     // preload the reply timing library
+  bool sample_memory = false;  // peak memory until the report plus 1 s
+  std::chrono::milliseconds timeout = 60s;
+};
+
+struct Outcome {
+  std::optional<Report> report;  // the first report, unless it was an error
+  std::string failure;           // why there is no report
+  Clock::time_point started;
+  std::optional<Clock::time_point> page_requested;  // the page named by the address
+  double peak_mib = 0;
+  std::string timing_log;
+  bool busy_machine = false;  // no quiet moment came before the launch
+};
+
+class Bench {
+ public:
+  explicit Bench(Settings settings)
+      : m_settings(settings),
+        m_scratch(fs::temp_directory_path() / "brindlex-window-bench-XXXXXX"),
+        m_work(m_scratch.path()),
+        m_xvfb(SpawnOptions{.argv = {"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                                     "-noreset"},
+                            .environment = {"PATH=/usr/local/bin:/usr/bin:/bin"},
+                            .directory = m_work,
+                            .log = m_work / "xvfb.log",
+                            .capture_stdout = true}),
+        m_display(read_display(m_xvfb)),
+        m_bus(SpawnOptions{.argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address"},
+                           .environment = {"PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + m_display,
+                                           "HOME=" + m_work.string(), "XDG_RUNTIME_DIR=" + m_work.string()},
+                           .directory = m_work,
+                           .log = m_work / "dbus.log",
+                           .capture_stdout = true}) {
+    const auto bus = m_bus.read_line(20s);
+    if (!bus || bus->empty()) throw std::runtime_error("dbus-daemon did not report its address");
+    m_bus_address = *bus;
+    start_accessibility_bus(m_bus_address);
+
+    m_server.serve("/start.html", pages::start_page(), "text/html; charset=utf-8");
+    m_server.serve("/calls.html", pages::calls_page(), "text/html; charset=utf-8");
+    m_server.serve("/read.html", pages::read_page(), "text/html; charset=utf-8");
+    m_table_file = m_work / "table.md";
+    m_table_units = write_table_file(m_table_file, m_settings.file_size);
+  }
+
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+
+  ~Bench() {
+    m_bus.end();
+    m_xvfb.end();
+    // What the session bus started for the desktop came to us as the
+    // subreaper; it goes too, before the scratch folder does.
+    end_processes(0, [] { return processes_since({}, true); });
+  }
+
+  void run();
+
+ private:
+  Outcome launch(const Launch& launch);
+  std::vector<std::string> environment(const fs::path& home, const Launch& launch) const;
+  void measure_startup(Results& results);
+  void measure_calls(Results& results);
+  void measure_read(Results& results);
+  void print(const Results& results, const std::string& load_before) const;
+  static void note_failure(const char* what, Side side, const Outcome& outcome);
+
+  Settings m_settings;
+  ScratchFolder m_scratch;
+  fs::path m_work;
+  Child m_xvfb;
+  std::string m_display;
+  Child m_bus;
+  std::string m_bus_address;
+  BenchServer m_server;
+  fs::path m_table_file;
+  std::size_t m_table_units = 0;
+  int m_launches = 0;
+  int m_busy_launches = 0;
+};
+
+const char* side_name(Side side) { return side == Side::program ? "program" : "bare"; }
+
+std::vector<std::string> Bench::environment(const fs::path& home, const Launch& launch) const {
+  // Nothing from the caller's environment: both programs see the same
+  // fresh home, screen and session bus, and no settings daemon or
+  // accessibility bus whose start would land on one run and not another.
+  std::vector<std::string> variables{
+      "PATH=/usr/local/bin:/usr/bin:/bin",
+      "LANG=C.UTF-8",
+      "DISPLAY=" + m_display,
+      "DBUS_SESSION_BUS_ADDRESS=" + m_bus_address,
+      "HOME=" + home.string(),
+      "XDG_CONFIG_HOME=" + (home / "config").string(),
+      "XDG_DATA_HOME=" + (home / "data").string(),
+      "XDG_CACHE_HOME=" + (home / "cache").string(),
+      "XDG_STATE_HOME=" + (home / "state").string(),
+      "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
+      "NO_AT_BRIDGE=1",
+      "GSETTINGS_BACKEND=memory",
+  };
+  if (launch.side == Side::program) variables.push_back("BRINDLEX_SERVER_URL=" + launch.url);
+  if (launch.timing_log) {
+    variables.push_back(std::string("LD_PRELOAD=") + REPLY_TIMING_LIBRARY);
+    variables.push_back("BRINDLEX_BENCH_TIMING_LOG=" + (home / "timing.log").string());
+  }
+  return variables;
+}
+
+Outcome Bench::launch(const Launch& launch) {
+  const fs::path home = make_folder(m_work / "home-XXXXXX");
+  for (const char* folder : {"config", "data", "cache", "state", "runtime"}) fs::create_directory(home / folder);
+  fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+
+  std::vector<std::string> argv;
+  if (launch.side == Side::program) {
+    argv = {m_settings.program};
+  } else {
+    argv = {BARE_WEBVIEW, launch.url};
+    if (launch.handler) argv.emplace_back("--handler");
+    if (!launch.reply_file.empty()) {
+      argv.emplace_back("--reply-file");
+      argv.push_back(launch.reply_file.string());
+    }
+  }
+
+  Outcome outcome;
+  outcome.busy_machine = !wait_for_quiet_machine();
+  if (outcome.busy_machine) ++m_busy_launches;
+  ++m_launches;
+  m_server.forget();
+  {
+    // Whatever appears below us from now on is the program's: its web and
+    // network processes and anything they start.
+    const std::vector<pid_t> desktop = process_tree(::getpid(), true);
+    const auto program_processes = [&desktop] { return processes_since(desktop); };
+    Child child(SpawnOptions{.argv = argv,
+                             .environment = environment(home, launch),
+                             .directory = home,
+                             .log = home / "output.log",
+                             .capture_stdout = false});
+    outcome.started = child.started();
+    std::optional<MemorySampler> sampler;
+    if (launch.sample_memory) sampler.emplace(program_processes, 20ms);
+
+    const bool answered = iterate_until(
+        [&] {
+          if (auto report = m_server.take_report()) outcome.report = std::move(report);
+          return outcome.report.has_value() || interrupted.load() || process_tree(child.pid()).empty();
+        },
+        launch.timeout);
+    if (!outcome.report) {
+      outcome.failure = interrupted.load() ? "interrupted"
+                        : answered         ? "the program ended before reporting"
+                                           : "no report within " + std::to_string(launch.timeout.count() / 1000) + " s";
+    } else if (outcome.report->body.value("kind", "") == "error") {
+      outcome.failure = "the page failed: " + outcome.report->body.value("message", "");
+      outcome.report.reset();
+    }
+
+    if (sampler) {
+      // Whatever the engine still does once the page has loaded counts too.
+      if (outcome.report) iterate_until([] { return interrupted.load(); }, 1000ms);
+      outcome.peak_mib = static_cast<double>(sampler->stop()) / 1024.0;
+    }
+    child.end([&desktop] { return processes_since(desktop, true); });
+    const std::string path = launch.url.substr(m_server.origin().size(), launch.url.find('?') - m_server.origin().size());
+    outcome.page_requested = m_server.first_request(path);
+  }
+  if (launch.timing_log) outcome.timing_log = read_text(home / "timing.log");
+  if (!outcome.failure.empty()) outcome.failure += "\n" + last_lines(read_text(home / "output.log"), 15);
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+  return outcome;
+}
+
+void Bench::note_failure(const char* what, Side side, const Outcome& outcome) {
+  std::fprintf(stderr, "window_bench: %s, %s: %s\n", what, side_name(side), outcome.failure.c_str());
+}
+
+// Alternates the two sides, the first of each pair changing every time,
+// so that a drift of the machine falls on both alike.
+template <typename Body>
+void alternate(int pairs, Body&& body) {
+  for (int i = 0; i < pairs && !interrupted.load(); ++i) {
+    const Side first = i % 2 == 0 ? Side::program : Side::bare;
+    body(first);
+    if (interrupted.load()) return;
+    body(first == Side::program ? Side::bare : Side::program);
+  }
+}
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void Bench::measure_startup(Results& results) {
+  const std::string url = m_server.origin() + "/start.html";
+  // One unmeasured pair first: the first start after a build pays for
+  // reading the libraries from disk.
+  alternate(1, [&](Side side) { launch({.side = side, .url = url, .timeout = 30s}); });
+  alternate(m_settings.startup_runs, [&](Side side) {
+    const Outcome outcome = launch({.side = side, .url = url, .timeout = 30s});
+    if (!outcome.report) return note_failure("start-up", side, outcome);
+    const double ms = ms_between(outcome.started, outcome.report->received);
+    results.startup_ms[side].push_back(ms);
+    if (outcome.page_requested) results.requested_ms[side].push_back(ms_between(outcome.started, *outcome.page_requested));
+    std::fprintf(stderr, "  start-up %-7s %6.0f ms\n", side_name(side), ms);
+  });
+  // Memory apart: sampling /proc costs processor time the start-up
+  // times should not carry.
+  alternate(m_settings.memory_runs, [&](Side side) {
+    const Outcome outcome = launch({.side = side, .url = url, .sample_memory = true, .timeout = 30s});
+    if (!outcome.report) return note_failure("memory", side, outcome);
+    results.peak_mib[side].push_back(outcome.peak_mib);
+    std::fprintf(stderr, "  memory   %-7s %6.0f MiB\n", side_name(side), outcome.peak_mib);
+  });
+}
+
+void Bench::measure_calls(Results& results) {
+  alternate(m_settings.call_launches, [&](Side side) {
+    const std::string url = m_server.origin() + "/calls.html?mode=" + (side == Side::program ? "ours" : "bare") +
+                            "&count=" + std::to_string(m_settings.call_count) +
+                            "&rounds=" + std::to_string(m_settings.call_rounds) +
+                            "&warm=" + std::to_string(m_settings.call_warm);
+    const Outcome outcome = launch({.side = side, .url = url, .handler = true, .timeout = 120s});
+    if (!outcome.report) return note_failure("small calls", side, outcome);
+    std::string line;
+    for (const auto& time : outcome.report->body["times"]) {
+      results.calls_ms[side].push_back(time.get<double>());
+      line += " " + format("%.0f", time.get<double>());
+    }
+    std::fprintf(stderr, "  calls    %-7s %s ms\n", side_name(side), line.c_str());
+  });
+}
+
+void Bench::measure_read(Results& results) {
+  alternate(m_settings.read_launches, [&](Side side) {
+    const std::string url = m_server.origin() + "/read.html?mode=" + (side == Side::program ? "ours" : "bare") +
+                            "&path=" + url_encode(m_table_file.string()) +
+                            "&length=" + std::to_string(m_table_units) +
+                            "&rounds=" + std::to_string(m_settings.read_rounds) +
+                            "&warm=" + std::to_string(m_settings.read_warm);
+    const Outcome outcome = launch({.side = side,
+                                    .url = url,
+                                    .handler = true,
+                                    .reply_file = m_table_file,
+                                    .timing_log = true,
+                                    .timeout = 300s});
+    if (!outcome.report) return note_failure("large read", side, outcome);
+    const auto events = parse_timing_log(outcome.timing_log);
+    auto& steps = side == Side::program ? results.read_steps_program : results.read_steps_bare;
+    std::string line;
+    for (const auto& round : outcome.report->body["rounds"]) {
+      results.read_ms[side].push_back(round.value("ms", 0.0));
+      line += " " + format("%.0f", round.value("ms", 0.0));
+      if (auto matched = match_round(round, events, side)) steps.push_back(*matched);
+    }
+    if (side == Side::program) {
+      results.parse_ms.push_back(outcome.report->body.value("parseMs", 0.0));
+      results.clone_ms.push_back(outcome.report->body.value("cloneMs", 0.0));
+    }
+    std::fprintf(stderr, "  read     %-7s %s ms\n", side_name(side), line.c_str());
+  });
+}
+
+void print_ratio(const char* label, const std::string& ours, const std::string& bare, double ratio,
+                 const char* target_text, bool met) {
+  if (std::isnan(ratio)) return;  // not measured this time (--only)
+  std::printf("  %-30s program %-12s bare %-12s ratio %s (target %s)%s\n", label, ours.c_str(), bare.c_str(),
+              format("%.2fx", ratio).c_str(), target_text, std::isnan(ratio) ? "" : met ? "  ok" : "  MISSED");
+}
+
+void Bench::run() {
+  Results results;
+  const std::string load_before = load_average();
+  const auto wanted = [this](const char* name) {
+    return !interrupted.load() && (m_settings.only.empty() || m_settings.only == name);
+  };
+  if (wanted("startup")) {
+    std::fprintf(stderr, "window_bench: start-up and memory...\n");
+    measure_startup(results);
+  }
+  if (wanted("calls")) {
+    std::fprintf(stderr, "window_bench: small calls...\n");
+    measure_calls(results);
+  }
+  if (wanted("read")) {
+    std::fprintf(stderr, "window_bench: large read...\n");
+    measure_read(results);
+  }
+  print(results, load_before);
+}
+
+void Bench::print(const Results& r, const std::string& load_before) const {
+  const double megabytes = static_cast<double>(m_settings.file_size) / 1e6;
+  const double count = m_settings.call_count;
+
+  std::printf("window benchmarks: %s against %s (medians)\n", m_settings.program.c_str(), BARE_WEBVIEW);
+  std::printf("  load average before %s, after %s; %d of %d launches found no quiet moment%s\n",
+              load_before.c_str(), load_average().c_str(), m_busy_launches, m_launches,
+              m_busy_launches > 0 ? " (other work on the machine: trust the ratios less)" : "");
+  {
+    const double a = median(r.startup_ms.program);
+    const double b = median(r.startup_ms.bare);
+    print_ratio("start-up to load event", format("%.0f ms", a), format("%.0f ms", b), a / b, "<= 1.10x",
+                a / b <= 1.10);
+  }
+  {
+    const double a = median(r.peak_mib.program);
+    const double b = median(r.peak_mib.bare);
+    print_ratio("peak memory (RSS, all procs)", format("%.0f MiB", a), format("%.0f MiB", b), a / b, "<= 1.10x",
+                a / b <= 1.10);
+  }
+  {
+    const double a = median(r.calls_ms.program);
+    const double b = median(r.calls_ms.bare);
+    print_ratio("small calls (time per call)", format("%.1f us", a * 1000 / count),
+                format("%.1f us", b * 1000 / count), a / b, "<= 1.50x", a / b <= 1.50);
+  }
+  {
+    const double a = megabytes / (median(r.read_ms.program) / 1000);
+    const double b = megabytes / (median(r.read_ms.bare) / 1000);
+    print_ratio("read 64 MiB text (throughput)", format("%.0f MB/s", a), format("%.0f MB/s", b), a / b, ">= 0.50x",
+                a / b >= 0.50);
+  }
+
+  const auto detail = [](const char* label, const Samples& samples, const char* pattern) {
+    if (samples.program.empty() && samples.bare.empty()) return;
+    std::printf("    %-34s program %s\n", label, summary(samples.program, pattern).c_str());
+    std::printf("    %-34s bare    %s\n", "", summary(samples.bare, pattern).c_str());
+  };
+  std::printf("\n  details: median [min - max] n=samples\n");
+  detail("start-up to load event, ms", r.startup_ms, "%.0f");
+  detail("  of which exec -> page requested", r.requested_ms, "%.0f");
+  detail("peak RSS of the process tree, MiB", r.peak_mib, "%.0f");
+  detail(("round of " + std::to_string(m_settings.call_count) + " small calls, ms").c_str(), r.calls_ms, "%.1f");
+  detail("64 MiB read, ms", r.read_ms, "%.0f");
+
+  if (r.read_ms.program.empty() && r.read_ms.bare.empty()) {
+    std::fflush(stdout);
+    return;
+  }
+  const auto step = [](const std::vector<ReadSteps>& all, double ReadSteps::*member) {
+    std::vector<double> values;
+    for (const ReadSteps& steps : all) {
+      if (!std::isnan(steps.*member)) values.push_back(steps.*member);
+    }
+    return format("%.0f", median(values));
+  };
+  std::printf("\n  large read, where the time goes (median ms; n=%zu program, %zu bare rounds)\n",
+              r.read_steps_program.size(), r.read_steps_bare.size());
+  std::printf("    %-58s %8s %8s\n", "", "program", "bare");
+  const std::pair<const char*, double ReadSteps::*> rows[] = {
+      {"page call -> native handler has the message", &ReadSteps::to_native},
+      {"native: command until the reply text is ready", &ReadSteps::command},
+      {"native: jsc_value_new_string (UTF-8 -> JS string)", &ReadSteps::js_string},
+      {"native: webkit_script_message_reply_return_value", &ReadSteps::hand_over},
+      {"-> page: relay, event to main world, bridge parse / settle", &ReadSteps::back_to_page},
+      {"bridge settled -> page resumes", &ReadSteps::settle},
+      {"total as the page saw it", &ReadSteps::total},
+  };
+  for (const auto& [label, member] : rows) {
+    std::printf("    %-58s %8s %8s\n", label, step(r.read_steps_program, member).c_str(),
+                step(r.read_steps_bare, member).c_str());
+  }
+  std::printf("    timed alone in the page on the same text: JSON.parse of the reply %s ms,\n"
+              "    structured clone of {id, reply} (what a cross-world event detail costs) %s ms\n",
+              format("%.0f", median(r.parse_ms)).c_str(), format("%.0f", median(r.clone_ms)).c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+}  // namespace brindlex::bench::window
+
+int main(int argc, char** argv) {
+  using namespace brindlex::bench::window;
+  Settings settings;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--quick") {
+      settings.startup_runs = 3;
+      settings.memory_runs = 2;
+      settings.call_launches = 1;
+      settings.call_rounds = 3;
+      settings.read_launches = 1;
+    } else if (option == "--only" && i + 1 < argc) {
+      settings.only = argv[++i];
+    } else if (option == "--program" && i + 1 < argc) {
+      settings.program = std::filesystem::absolute(argv[++i]).string();
+    } else {
+      std::fprintf(stderr, "usage: window_bench [--quick] [--only startup|calls|read] [--program PATH]\n");
+      return 2;
+    }
+  }
+  // WebKit's helper processes outlive the program for a moment when it is
+  // ended; as the subreaper we find and end them too.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  // Ahead of ordinary work (builds, tests) where allowed, so that sharing
+  // the machine disturbs the times less; both programs inherit it alike.
+  // Without the privilege the call fails and nothing changes.
+  ::setpriority(PRIO_PROCESS, 0, -10);
+  ::signal(SIGPIPE, SIG_IGN);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    g_unix_signal_add(signal_number, [](gpointer) -> gboolean {
+      interrupted.store(true);
+      return G_SOURCE_CONTINUE;
+    }, nullptr);
+  }
+  try {
+    Bench bench(settings);
+    bench.run();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "window_bench: %s\n", error.what());
+  }
+  // Reports, does not judge.
+  return 0;
+}
