@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and unit tests
-  g++ cmake make pkg-config git
+  g++ cmake make pkg-config git libglib2.0-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   # the program
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev

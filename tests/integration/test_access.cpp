@@ -106,7 +106,8 @@ class AccessIntegration : public WindowTest {
 TEST_F(AccessIntegration, UntrustedTopPageIsRefused) {
   // The trusted page proves its own access, then sends the window away.
   trusted->serve("/app", trusted_page(R"JS(
-    t.report({ who: "trusted", read: await t.call("read_text_file", { path: )JS" + js(secret) + R"JS( }) });
+    // The report must be out before the window leaves this page.
+    await t.report({ who: "trusted", read: await t.call("read_text_file", { path: )JS" + js(secret) + R"JS( }) });
     location.href = )JS" + js(untrusted->url("/hostile")) + R"JS(;
   )JS"));
   untrusted->serve("/hostile", untrusted_page(hostile_script("untrusted-top", secret, victim, trusted->origin())));

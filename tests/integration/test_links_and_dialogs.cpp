@@ -11,6 +11,14 @@ namespace {
 
 std::string refused(std::string_view name) { return "Command " + std::string(name) + " not allowed by ACL"; }
 
+// A page script that makes its calls, waits until its report has arrived
+// (leaving the page would cancel it), then goes to `address`.
+std::string calls_then_leave(const std::vector<CallCase>& cases, std::string_view who, const std::string& address) {
+  std::string script = call_cases_script(cases, who);
+  script.insert(script.rfind("t.report("), "await ");
+  return script + "location.href = " + js(address) + ";\n";
+}
+
 class LinksAndDialogsIntegration : public WindowTest {
  protected:
   // The recorder as the default handler of every scheme the hand-off
@@ -62,8 +70,7 @@ TEST_F(LinksAndDialogsIntegration, HostOperationsFollowTheGrants) {
       {"host:window|set_title", "{ title: 'x' }", rejected(refused("host:window|set_title"))},
       {open_url, "{ url: 'https://example.invalid/autre' }", rejected(refused(open_url))},
   };
-  trusted->serve("/app", trusted_page(call_cases_script(trusted_cases, "trusted") +
-                                      "location.href = " + js(untrusted->url("/other")) + ";"));
+  trusted->serve("/app", trusted_page(calls_then_leave(trusted_cases, "trusted", untrusted->url("/other"))));
   untrusted->serve("/other", untrusted_page(call_cases_script(untrusted_cases, "untrusted")));
   start_program(trusted->url("/app"));
   const auto trusted_report = await_report("trusted");
@@ -89,10 +96,12 @@ struct LinkClick {
 // The page lays its links out at fixed places, reports them, and reports
 // every click and auxclick that reaches its own listener (added after the
 // interceptor's, so it sees whether the interceptor cancelled the click).
-std::string links_script(const std::vector<LinkClick>& links) {
+// Clicks are reported with a beacon, which outlives the page when the
+// click takes the window elsewhere.
+std::string links_script(const std::vector<LinkClick>& links, const std::string& report_url) {
   nlohmann::json list = nlohmann::json::array();
   for (const auto& link : links) list.push_back({link.id, link.href, link.target});
-  return "const links = " + js(list) + ";\n" + R"JS(
+  return "const links = " + js(list) + ", reportUrl = " + js(report_url) + ";\n" + R"JS(
   const page = String(Math.random());
   document.body.style.margin = "0";
   links.forEach(([id, href, target], index) => {
@@ -105,8 +114,9 @@ std::string links_script(const std::vector<LinkClick>& links) {
   });
   const seen = (event) => {
     const a = event.target.closest("a");
-    t.report({ who: "click-" + (a ? a.id : "elsewhere"), page, type: event.type, button: event.button,
-               prevented: event.defaultPrevented, alt: event.altKey, ctrl: event.ctrlKey, shift: event.shiftKey });
+    navigator.sendBeacon(reportUrl, JSON.stringify({
+        who: "click-" + (a ? a.id : "elsewhere"), page, type: event.type, button: event.button,
+        prevented: event.defaultPrevented, alt: event.altKey, ctrl: event.ctrlKey, shift: event.shiftKey }));
   };
   addEventListener("click", seen);
   addEventListener("auxclick", seen);
@@ -130,7 +140,7 @@ TEST_F(LinksAndDialogsIntegration, LinkInterceptorHandsOverOnlyQualifyingClicks)
       {"tel", "tel:+33100000000", "", 1, {"shift"}},
       {"plain", trusted->url("/landed"), ""},
   };
-  trusted->serve("/links", trusted_page(links_script(links)));
+  trusted->serve("/links", trusted_page(links_script(links, trusted->url("/report"))));
   trusted->serve("/landed", trusted_page("t.report({ who: 'landed', href: location.href });"));
   start_program(trusted->url("/links"));
   const auto layout = await_report("links");
@@ -209,7 +219,8 @@ TEST_F(LinksAndDialogsIntegration, AlertReturnsAtOnceAndConfirmReturnsTheAnswer)
     returned = true;
     t.report({ who: "alert", returned });
 
-    const button = document.createElement("button");
+    // Not a button: a repeated Return must not click it again.
+    const button = document.createElement("div");
     Object.assign(button, { textContent: "Supprimer" });
     Object.assign(button.style, { position: "absolute", left: "40px", top: "600px", width: "200px", height: "40px" });
     document.body.appendChild(button);
@@ -247,7 +258,11 @@ TEST_F(LinksAndDialogsIntegration, AlertReturnsAtOnceAndConfirmReturnsTheAnswer)
     if (!input.click(*window, {button->at("x").get<int>(), button->at("y").get<int>()})) return std::nullopt;
     for (const Deadline deadline = step_deadline(); !deadline.passed();) {
       if (!input.key(key)) return std::nullopt;
-      if (auto report = reports.await(who, Deadline(1s))) return report->body;
+      if (auto report = reports.await(who, Deadline(1s))) {
+        if (!report->body.contains("script_error")) return report->body;
+        ADD_FAILURE() << "page script error: " << report->body.dump();
+        return std::nullopt;
+      }
     }
     return std::nullopt;
   };

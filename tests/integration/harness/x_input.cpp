@@ -162,7 +162,9 @@ std::string TopLevelWatch::role(WindowId window) {
   XTextProperty property{};
   if (XGetTextProperty(m_display, window, &property, XInternAtom(m_display, "WM_WINDOW_ROLE", False)) == 0) return {};
   std::string text;
-  if (property.value != nullptr && property.format == 8) text.assign(reinterpret_cast<const char*>(property.value), property.nitems);
+  if (property.value != nullptr && property.format == 8) {
+    text.assign(reinterpret_cast<const char*>(property.value), property.nitems);
+  }
   if (property.value != nullptr) XFree(property.value);
   return text;
 }
