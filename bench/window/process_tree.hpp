@@ -37,6 +37,8 @@ class Child {
   pid_t pid() const { return m_pid; }
   // Taken just before the exec, the zero of every start-up time.
   Clock::time_point started() const { return m_started; }
+  // Whether the process has ended (it is left for end() to reap).
+  bool exited() const;
   // One line of the captured output, without its line break.
   std::optional<std::string> read_line(std::chrono::milliseconds timeout);
   // SIGTERM to the process, then SIGKILL to whatever of its tree is still
@@ -68,6 +70,28 @@ void end_processes(pid_t first, const std::function<std::vector<pid_t>()>& find,
 // Resident set (VmRSS) and proportional set (Pss) in KiB; 0 when gone.
 std::uint64_t resident_kib(pid_t pid);
 std::uint64_t proportional_kib(pid_t pid);
+
+// How much of the machine other people's processes used over a stretch
+// of time: all the processors' busy time, less ours (this process, the
+// children it has reaped, and the processes `ours` lists, with what they
+// have reaped).
+class ForeignCpu {
+ public:
+  explicit ForeignCpu(std::function<std::vector<pid_t>()> ours);
+  // The share of all processors others used since construction, 0 to 1.
+  double share() const;
+
+ private:
+  struct Reading {
+    double busy = 0;  // seconds, all processors
+    double ours = 0;  // seconds
+  };
+  Reading read() const;
+
+  std::function<std::vector<pid_t>()> m_ours;
+  Reading m_start;
+  Clock::time_point m_started;
+};
 
 // Samples the resident memory of a whole tree on its own thread and keeps
 // the largest sum seen.

@@ -1,8 +1,8 @@
-// Preloaded (LD_PRELOAD) into the program under test during the large-read
-// runs, to see where a reply's time goes without touching the program: it
-// notes the wall-clock time around the three script-message calls every
-// native reply passes through, and appends one line per call to the file
-// named by BRINDLEX_BENCH_TIMING_LOG:
+// Preloaded (LD_PRELOAD) into the programs under test in some runs, to see
+// where the time goes without touching the programs: it notes the
+// wall-clock time around the three script-message calls every native
+// reply passes through, and when a custom-scheme page is asked for, and
+// appends one line per call to the file named by BRINDLEX_BENCH_TIMING_LOG:
 //
 //   <event> <start µs> <end µs> <length> <first characters>
 //
@@ -85,6 +85,15 @@ void webkit_script_message_reply_return_value(WebKitScriptMessageReply* reply, J
   const long long start = wall_us();
   real(reply, value);
   note("return_value", start, wall_us(), 0, nullptr);
+}
+
+const gchar* webkit_uri_scheme_request_get_path(WebKitURISchemeRequest* request) {
+  static const auto real =
+      next<const gchar* (*)(WebKitURISchemeRequest*)>("webkit_uri_scheme_request_get_path");
+  const long long start = wall_us();
+  const gchar* path = real(request);
+  note("scheme_request", start, start, path != nullptr ? ::strnlen(path, length_cap) : 0, path);
+  return path;
 }
 
 }  // extern "C"

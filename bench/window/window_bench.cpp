@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -49,12 +50,13 @@ namespace fs = std::filesystem;
 std::atomic<bool> interrupted{false};
 
 struct Settings {
-  int startup_runs = 7;
+  int startup_runs = 9;
+  int startup_breakdown_runs = 3;
   int memory_runs = 5;
   int call_launches = 3;
   int call_rounds = 5;
   int call_count = 2000;
-  int call_warm = 200;
+  int call_warm = 1000;
   int read_launches = 3;
   int read_rounds = 3;
   int read_warm = 1;
@@ -81,7 +83,7 @@ std::string format(const char* pattern, double value) {
   return text;
 }
 
-// "412 [405-431] n=7": the median, the range and the number of samples.
+// "412 [405 - 431] n=7": the median, the range and the number of samples.
 std::string summary(const std::vector<double>& values, const char* pattern) {
   if (values.empty()) return "no samples";
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
@@ -115,16 +117,13 @@ double busy_share(std::chrono::milliseconds span) {
   return total <= 0 ? 0.0 : 1.0 - static_cast<double>(idle_after - idle_before) / total;
 }
 
-// Other people's work on the same processors (builds, tests) spreads the
-// times more than anything in the programs does: wait a little for a
-// quiet moment before each launch. Tells whether one came.
-bool wait_for_quiet_machine() {
+// Waits a little for a quiet moment before a launch, so that fewer
+// launches are disturbed (see disturbed_share) and repeated.
+void wait_for_quiet_machine() {
   const auto give_up = Clock::now() + 5s;
-  while (busy_share(300ms) > 0.25) {
-    if (Clock::now() > give_up || interrupted.load()) return false;
+  while (busy_share(300ms) > 0.25 && Clock::now() < give_up && !interrupted.load()) {
     std::this_thread::sleep_for(700ms);
   }
-  return true;
 }
 
 std::string load_average() {
@@ -253,6 +252,18 @@ struct ReadSteps {
   double total = std::nan("");
 };
 
+// The steps in the order they happen, with what the table calls them.
+constexpr std::pair<double ReadSteps::*, const char*> read_step_rows[] = {
+    {&ReadSteps::to_native, "page call -> native handler has the message"},
+    {&ReadSteps::command, "native: command until the reply text is ready"},
+    {&ReadSteps::js_string, "native: jsc_value_new_string (UTF-8 -> JS string)"},
+    {&ReadSteps::hand_over, "native: webkit_script_message_reply_return_value"},
+    {&ReadSteps::back_to_page, "-> page: relay, event to main world, bridge parse / settle"},
+    {&ReadSteps::settle, "bridge settled -> page resumes"},
+    {&ReadSteps::total, "total as the page saw it"},
+};
+constexpr std::size_t read_step_count = std::size(read_step_rows);
+
 std::optional<ReadSteps> match_round(const nlohmann::json& round, const std::vector<TimingEvent>& events,
                                      Side side) {
   const double start = round.value("start", 0.0);
@@ -326,23 +337,66 @@ void start_accessibility_bus(const std::string& address) {
 
 // ---------------------------------------------------------------- the bench
 
-// Samples of one quantity, for each side.
-struct Samples {
-  std::vector<double> program;
-  std::vector<double> bare;
-  std::vector<double>& operator[](Side side) { return side == Side::program ? program : bare; }
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Others' work (builds, tests) on these two processors spreads the times
+// far more than anything in the programs does. Each launch measures how
+// much of the machine others used meanwhile; a launch where they took more
+// than this share is "disturbed", and is repeated while the budget lasts.
+constexpr double disturbed_share = 0.10;
+
+struct Sample {
+  double value = 0;
+  int launch = 0;  // which launch gave it
+  bool clean = false;
 };
 
+// Samples of one quantity, for each side.
+struct Samples {
+  std::vector<Sample> program;
+  std::vector<Sample> bare;
+  std::vector<Sample>& operator[](Side side) { return side == Side::program ? program : bare; }
+  const std::vector<Sample>& operator[](Side side) const { return side == Side::program ? program : bare; }
+};
+
+int launches_in(const std::vector<Sample>& samples, bool clean_only) {
+  std::vector<int> seen;
+  for (const Sample& sample : samples) {
+    if ((sample.clean || !clean_only) && std::find(seen.begin(), seen.end(), sample.launch) == seen.end()) {
+      seen.push_back(sample.launch);
+    }
+  }
+  return static_cast<int>(seen.size());
+}
+
+// The values to go by: those of undisturbed launches when `enough`
+// launches were undisturbed, else all of them.
+std::vector<double> usable(const std::vector<Sample>& samples, int enough) {
+  const bool clean_only = launches_in(samples, true) >= enough;
+  std::vector<double> values;
+  for (const Sample& sample : samples) {
+    if (sample.clean || !clean_only) values.push_back(sample.value);
+  }
+  return values;
+}
+
 struct Results {
-  Samples startup_ms;     // exec → the page's load report arrived
-  Samples requested_ms;   // exec → the server was asked for the page
+  Samples startup_ms;    // exec → the page's load report arrived
+  Samples requested_ms;  // exec → the server was asked for the page
+  // The program's start-up, from exec, in runs with the timing library.
+  Samples loader_requested_ms;   // the loader page asked from the embedded scheme
+  Samples loader_called_ms;      // the loader's get_server_url reached the native side
+  Samples breakdown_requested_ms;  // the server page asked for
+  Samples breakdown_loaded_ms;     // its load report arrived
   Samples peak_mib;
-  Samples calls_ms;       // one round of small calls
-  Samples read_ms;        // one large read
-  std::vector<ReadSteps> read_steps_program;
-  std::vector<ReadSteps> read_steps_bare;
-  std::vector<double> parse_ms;  // page alone: JSON.parse of the reply
-  std::vector<double> clone_ms;  // page alone: structured clone of the event detail
+  Samples calls_ms;  // one round of small calls
+  Samples read_ms;   // one large read
+  // The steps of each large read, as in read_step_rows.
+  std::array<Samples, read_step_count> read_steps;
+  Samples parse_ms;  // page alone: JSON.parse of the reply (program side)
+  Samples clone_ms;  // page alone: structured clone of the event detail
 };
 
 struct Launch {
@@ -359,10 +413,13 @@ struct Outcome {
   std::optional<Report> report;  // the first report, unless it was an error
   std::string failure;           // why there is no report
   Clock::time_point started;
+  double started_wall_ms = 0;  // the same moment on the wall clock, as the timing log has it
   std::optional<Clock::time_point> page_requested;  // the page named by the address
   double peak_mib = 0;
   std::string timing_log;
-  bool busy_machine = false;  // no quiet moment came before the launch
+  int number = 0;       // of the launch, from 1
+  double others = 0;    // share of the processors others used meanwhile
+  bool clean = false;   // others stayed under disturbed_share
 };
 
 class Bench {
@@ -412,6 +469,10 @@ class Bench {
  private:
   Outcome launch(const Launch& launch);
   std::vector<std::string> environment(const fs::path& home, const Launch& launch) const;
+  // Launches pairs, alternating which side goes first, until each side
+  // has `wanted` undisturbed launches or `most` pairs were made. `body`
+  // launches one side and says whether the launch was undisturbed.
+  void alternate(int wanted, int most, const std::function<bool(Side)>& body);
   void measure_startup(Results& results);
   void measure_calls(Results& results);
   void measure_read(Results& results);
@@ -429,15 +490,19 @@ class Bench {
   fs::path m_table_file;
   std::size_t m_table_units = 0;
   int m_launches = 0;
-  int m_busy_launches = 0;
+  int m_disturbed = 0;
+  // Past this, disturbed launches are no longer made up for: on a machine
+  // that stays busy the bench still ends in reasonable time.
+  Clock::time_point m_retry_deadline = Clock::now() + 20min;
 };
 
 const char* side_name(Side side) { return side == Side::program ? "program" : "bare"; }
 
 std::vector<std::string> Bench::environment(const fs::path& home, const Launch& launch) const {
   // Nothing from the caller's environment: both programs see the same
-  // fresh home, screen and session bus, and no settings daemon or
-  // accessibility bus whose start would land on one run and not another.
+  // fresh home, screen and session bus. Settings stay in memory and GTK's
+  // accessibility bridge stays off, so that no daemon starts during one
+  // run and serves the next.
   std::vector<std::string> variables{
       "PATH=/usr/local/bin:/usr/bin:/bin",
       "LANG=C.UTF-8",
@@ -478,28 +543,37 @@ Outcome Bench::launch(const Launch& launch) {
   }
 
   Outcome outcome;
-  outcome.busy_machine = !wait_for_quiet_machine();
-  if (outcome.busy_machine) ++m_busy_launches;
-  ++m_launches;
+  outcome.number = ++m_launches;
+  wait_for_quiet_machine();
   m_server.forget();
   {
     // Whatever appears below us from now on is the program's: its web and
     // network processes and anything they start.
     const std::vector<pid_t> desktop = process_tree(::getpid(), true);
     const auto program_processes = [&desktop] { return processes_since(desktop); };
+    // Ours: the desktop (Xvfb, the buses) and, once started, the program
+    // with everything below it.
+    const ForeignCpu others([&desktop] {
+      std::vector<pid_t> ours = processes_since(desktop, true);
+      ours.insert(ours.end(), desktop.begin() + 1, desktop.end());
+      return ours;
+    });
     Child child(SpawnOptions{.argv = argv,
                              .environment = environment(home, launch),
                              .directory = home,
                              .log = home / "output.log",
                              .capture_stdout = false});
     outcome.started = child.started();
+    outcome.started_wall_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count() -
+        ms_between(child.started(), Clock::now());
     std::optional<MemorySampler> sampler;
     if (launch.sample_memory) sampler.emplace(program_processes, 20ms);
 
     const bool answered = iterate_until(
         [&] {
           if (auto report = m_server.take_report()) outcome.report = std::move(report);
-          return outcome.report.has_value() || interrupted.load() || process_tree(child.pid()).empty();
+          return outcome.report.has_value() || interrupted.load() || child.exited();
         },
         launch.timeout);
     if (!outcome.report) {
@@ -516,8 +590,14 @@ Outcome Bench::launch(const Launch& launch) {
       if (outcome.report) iterate_until([] { return interrupted.load(); }, 1000ms);
       outcome.peak_mib = static_cast<double>(sampler->stop()) / 1024.0;
     }
+    // Measured up to the report: ending the program is not part of it.
+    outcome.others = others.share();
+    outcome.clean = outcome.others <= disturbed_share;
+    if (!outcome.clean) ++m_disturbed;
     child.end([&desktop] { return processes_since(desktop, true); });
-    const std::string path = launch.url.substr(m_server.origin().size(), launch.url.find('?') - m_server.origin().size());
+    const std::size_t query = launch.url.find('?');
+    const std::string path = launch.url.substr(
+        m_server.origin().size(), query == std::string::npos ? std::string::npos : query - m_server.origin().size());
     outcome.page_requested = m_server.first_request(path);
   }
   if (launch.timing_log) outcome.timing_log = read_text(home / "timing.log");
@@ -531,64 +611,105 @@ void Bench::note_failure(const char* what, Side side, const Outcome& outcome) {
   std::fprintf(stderr, "window_bench: %s, %s: %s\n", what, side_name(side), outcome.failure.c_str());
 }
 
-// Alternates the two sides, the first of each pair changing every time,
-// so that a drift of the machine falls on both alike.
-template <typename Body>
-void alternate(int pairs, Body&& body) {
-  for (int i = 0; i < pairs && !interrupted.load(); ++i) {
-    const Side first = i % 2 == 0 ? Side::program : Side::bare;
-    body(first);
-    if (interrupted.load()) return;
-    body(first == Side::program ? Side::bare : Side::program);
+void Bench::alternate(int wanted, int most, const std::function<bool(Side)>& body) {
+  int clean[2] = {0, 0};
+  for (int pair = 0; pair < most && !interrupted.load(); ++pair) {
+    if (pair >= wanted && ((clean[0] >= wanted && clean[1] >= wanted) || Clock::now() > m_retry_deadline)) return;
+    // The first of each pair changes every time, so that a drift of the
+    // machine falls on both alike.
+    const Side first = pair % 2 == 0 ? Side::program : Side::bare;
+    for (const Side side : {first, first == Side::program ? Side::bare : Side::program}) {
+      if (interrupted.load()) return;
+      if (body(side)) ++clean[static_cast<int>(side)];
+    }
   }
 }
 
-double ms_between(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double, std::milli>(to - from).count();
+std::string disturbance(const Outcome& outcome) {
+  return outcome.clean ? "" : "  (disturbed: others used " + format("%.0f", outcome.others * 100) + " %)";
 }
 
 void Bench::measure_startup(Results& results) {
   const std::string url = m_server.origin() + "/start.html";
   // One unmeasured pair first: the first start after a build pays for
   // reading the libraries from disk.
-  alternate(1, [&](Side side) { launch({.side = side, .url = url, .timeout = 30s}); });
-  alternate(m_settings.startup_runs, [&](Side side) {
+  alternate(1, 1, [&](Side side) { return launch({.side = side, .url = url, .timeout = 30s}).clean; });
+  alternate(m_settings.startup_runs, m_settings.startup_runs * 5 / 2, [&](Side side) {
     const Outcome outcome = launch({.side = side, .url = url, .timeout = 30s});
-    if (!outcome.report) return note_failure("start-up", side, outcome);
+    if (!outcome.report) {
+      note_failure("start-up", side, outcome);
+      return false;
+    }
     const double ms = ms_between(outcome.started, outcome.report->received);
-    results.startup_ms[side].push_back(ms);
-    if (outcome.page_requested) results.requested_ms[side].push_back(ms_between(outcome.started, *outcome.page_requested));
-    std::fprintf(stderr, "  start-up %-7s %6.0f ms\n", side_name(side), ms);
+    results.startup_ms[side].push_back({ms, outcome.number, outcome.clean});
+    if (outcome.page_requested) {
+      results.requested_ms[side].push_back(
+          {ms_between(outcome.started, *outcome.page_requested), outcome.number, outcome.clean});
+    }
+    std::fprintf(stderr, "  start-up %-7s %6.0f ms%s\n", side_name(side), ms, disturbance(outcome).c_str());
+    return outcome.clean;
   });
+  // Where the program's time goes, in runs of its own: the timing library
+  // is not in the runs above.
+  for (int run = 0; run < m_settings.startup_breakdown_runs && !interrupted.load(); ++run) {
+    const Outcome outcome = launch({.side = Side::program, .url = url, .timing_log = true, .timeout = 30s});
+    if (!outcome.report) {
+      note_failure("start-up steps", Side::program, outcome);
+      continue;
+    }
+    const auto events = parse_timing_log(outcome.timing_log);
+    const auto first = [&](const char* name, std::string_view head) {
+      const auto found = std::find_if(events.begin(), events.end(), [&](const TimingEvent& event) {
+        return event.name == name && event.head.starts_with(head);
+      });
+      return found == events.end() ? std::nan("") : found->start_ms - outcome.started_wall_ms;
+    };
+    const auto keep = [&](Samples& samples, double ms) {
+      if (!std::isnan(ms)) samples.program.push_back({ms, outcome.number, outcome.clean});
+    };
+    keep(results.loader_requested_ms, first("scheme_request", ""));
+    keep(results.loader_called_ms, first("to_string", "[\"get_server_url\""));
+    if (outcome.page_requested) keep(results.breakdown_requested_ms, ms_between(outcome.started, *outcome.page_requested));
+    keep(results.breakdown_loaded_ms, ms_between(outcome.started, outcome.report->received));
+  }
   // Memory apart: sampling /proc costs processor time the start-up
   // times should not carry.
-  alternate(m_settings.memory_runs, [&](Side side) {
+  alternate(m_settings.memory_runs, m_settings.memory_runs * 2, [&](Side side) {
     const Outcome outcome = launch({.side = side, .url = url, .sample_memory = true, .timeout = 30s});
-    if (!outcome.report) return note_failure("memory", side, outcome);
-    results.peak_mib[side].push_back(outcome.peak_mib);
+    if (!outcome.report) {
+      note_failure("memory", side, outcome);
+      return false;
+    }
+    // Memory hardly depends on others' work: every launch counts.
+    results.peak_mib[side].push_back({outcome.peak_mib, outcome.number, true});
     std::fprintf(stderr, "  memory   %-7s %6.0f MiB\n", side_name(side), outcome.peak_mib);
+    return true;
   });
 }
 
 void Bench::measure_calls(Results& results) {
-  alternate(m_settings.call_launches, [&](Side side) {
+  alternate(m_settings.call_launches, m_settings.call_launches * 2, [&](Side side) {
     const std::string url = m_server.origin() + "/calls.html?mode=" + (side == Side::program ? "ours" : "bare") +
                             "&count=" + std::to_string(m_settings.call_count) +
                             "&rounds=" + std::to_string(m_settings.call_rounds) +
                             "&warm=" + std::to_string(m_settings.call_warm);
     const Outcome outcome = launch({.side = side, .url = url, .handler = true, .timeout = 120s});
-    if (!outcome.report) return note_failure("small calls", side, outcome);
+    if (!outcome.report) {
+      note_failure("small calls", side, outcome);
+      return false;
+    }
     std::string line;
     for (const auto& time : outcome.report->body["times"]) {
-      results.calls_ms[side].push_back(time.get<double>());
+      results.calls_ms[side].push_back({time.get<double>(), outcome.number, outcome.clean});
       line += " " + format("%.0f", time.get<double>());
     }
-    std::fprintf(stderr, "  calls    %-7s %s ms\n", side_name(side), line.c_str());
+    std::fprintf(stderr, "  calls    %-7s %s ms%s\n", side_name(side), line.c_str(), disturbance(outcome).c_str());
+    return outcome.clean;
   });
 }
 
 void Bench::measure_read(Results& results) {
-  alternate(m_settings.read_launches, [&](Side side) {
+  alternate(m_settings.read_launches, m_settings.read_launches * 2, [&](Side side) {
     const std::string url = m_server.origin() + "/read.html?mode=" + (side == Side::program ? "ours" : "bare") +
                             "&path=" + url_encode(m_table_file.string()) +
                             "&length=" + std::to_string(m_table_units) +
@@ -600,20 +721,29 @@ void Bench::measure_read(Results& results) {
                                     .reply_file = m_table_file,
                                     .timing_log = true,
                                     .timeout = 300s});
-    if (!outcome.report) return note_failure("large read", side, outcome);
+    if (!outcome.report) {
+      note_failure("large read", side, outcome);
+      return false;
+    }
     const auto events = parse_timing_log(outcome.timing_log);
-    auto& steps = side == Side::program ? results.read_steps_program : results.read_steps_bare;
     std::string line;
     for (const auto& round : outcome.report->body["rounds"]) {
-      results.read_ms[side].push_back(round.value("ms", 0.0));
-      line += " " + format("%.0f", round.value("ms", 0.0));
-      if (auto matched = match_round(round, events, side)) steps.push_back(*matched);
+      const double ms = round.value("ms", 0.0);
+      results.read_ms[side].push_back({ms, outcome.number, outcome.clean});
+      line += " " + format("%.0f", ms);
+      if (const auto steps = match_round(round, events, side)) {
+        for (std::size_t i = 0; i < read_step_count; ++i) {
+          const double value = (*steps).*read_step_rows[i].first;
+          if (!std::isnan(value)) results.read_steps[i][side].push_back({value, outcome.number, outcome.clean});
+        }
+      }
     }
     if (side == Side::program) {
-      results.parse_ms.push_back(outcome.report->body.value("parseMs", 0.0));
-      results.clone_ms.push_back(outcome.report->body.value("cloneMs", 0.0));
+      results.parse_ms[side].push_back({outcome.report->body.value("parseMs", 0.0), outcome.number, outcome.clean});
+      results.clone_ms[side].push_back({outcome.report->body.value("cloneMs", 0.0), outcome.number, outcome.clean});
     }
-    std::fprintf(stderr, "  read     %-7s %s ms\n", side_name(side), line.c_str());
+    std::fprintf(stderr, "  read     %-7s %s ms%s\n", side_name(side), line.c_str(), disturbance(outcome).c_str());
+    return outcome.clean;
   });
 }
 
@@ -621,7 +751,7 @@ void print_ratio(const char* label, const std::string& ours, const std::string& 
                  const char* target_text, bool met) {
   if (std::isnan(ratio)) return;  // not measured this time (--only)
   std::printf("  %-30s program %-12s bare %-12s ratio %s (target %s)%s\n", label, ours.c_str(), bare.c_str(),
-              format("%.2fx", ratio).c_str(), target_text, std::isnan(ratio) ? "" : met ? "  ok" : "  MISSED");
+              format("%.2fx", ratio).c_str(), target_text, met ? "  ok" : "  MISSED");
 }
 
 void Bench::run() {
@@ -645,81 +775,89 @@ void Bench::run() {
   print(results, load_before);
 }
 
+// How many launches an estimate needs before disturbed ones are left out.
+constexpr int enough_launches = 3;
+
 void Bench::print(const Results& r, const std::string& load_before) const {
   const double megabytes = static_cast<double>(m_settings.file_size) / 1e6;
   const double count = m_settings.call_count;
+  const auto med = [](const Samples& samples, Side side, int enough = enough_launches) {
+    return median(usable(samples[side], enough));
+  };
+  // Calls and reads give several samples a launch: two launches will do.
+  constexpr int few = 2;
 
   std::printf("window benchmarks: %s against %s (medians)\n", m_settings.program.c_str(), BARE_WEBVIEW);
-  std::printf("  load average before %s, after %s; %d of %d launches found no quiet moment%s\n",
-              load_before.c_str(), load_average().c_str(), m_busy_launches, m_launches,
-              m_busy_launches > 0 ? " (other work on the machine: trust the ratios less)" : "");
+  std::printf("  load average before %s, after %s\n", load_before.c_str(), load_average().c_str());
+  std::printf("  %d of %d launches disturbed (others used > %.0f %% of the processors); medians leave them out\n"
+              "  where enough undisturbed launches remain, see \"details\"\n",
+              m_disturbed, m_launches, disturbed_share * 100);
   {
-    const double a = median(r.startup_ms.program);
-    const double b = median(r.startup_ms.bare);
+    const double a = med(r.startup_ms, Side::program);
+    const double b = med(r.startup_ms, Side::bare);
     print_ratio("start-up to load event", format("%.0f ms", a), format("%.0f ms", b), a / b, "<= 1.10x",
                 a / b <= 1.10);
   }
   {
-    const double a = median(r.peak_mib.program);
-    const double b = median(r.peak_mib.bare);
+    const double a = med(r.peak_mib, Side::program);
+    const double b = med(r.peak_mib, Side::bare);
     print_ratio("peak memory (RSS, all procs)", format("%.0f MiB", a), format("%.0f MiB", b), a / b, "<= 1.10x",
                 a / b <= 1.10);
   }
   {
-    const double a = median(r.calls_ms.program);
-    const double b = median(r.calls_ms.bare);
+    const double a = med(r.calls_ms, Side::program, few);
+    const double b = med(r.calls_ms, Side::bare, few);
     print_ratio("small calls (time per call)", format("%.1f us", a * 1000 / count),
                 format("%.1f us", b * 1000 / count), a / b, "<= 1.50x", a / b <= 1.50);
   }
   {
-    const double a = megabytes / (median(r.read_ms.program) / 1000);
-    const double b = megabytes / (median(r.read_ms.bare) / 1000);
+    const double a = megabytes / (med(r.read_ms, Side::program, few) / 1000);
+    const double b = megabytes / (med(r.read_ms, Side::bare, few) / 1000);
     print_ratio("read 64 MiB text (throughput)", format("%.0f MB/s", a), format("%.0f MB/s", b), a / b, ">= 0.50x",
                 a / b >= 0.50);
   }
 
-  const auto detail = [](const char* label, const Samples& samples, const char* pattern) {
+  const auto detail = [](const char* label, const Samples& samples, const char* pattern, int enough) {
     if (samples.program.empty() && samples.bare.empty()) return;
-    std::printf("    %-34s program %s\n", label, summary(samples.program, pattern).c_str());
-    std::printf("    %-34s bare    %s\n", "", summary(samples.bare, pattern).c_str());
+    for (const Side side : {Side::program, Side::bare}) {
+      const auto& all = samples[side];
+      const bool clean_only = launches_in(all, true) >= enough;
+      std::printf("    %-34s %-7s %s  (%d of %d launches undisturbed%s)\n", side == Side::program ? label : "",
+                  side_name(side), summary(usable(all, enough), pattern).c_str(), launches_in(all, true),
+                  launches_in(all, false), clean_only ? "" : "; all kept");
+    }
   };
   std::printf("\n  details: median [min - max] n=samples\n");
-  detail("start-up to load event, ms", r.startup_ms, "%.0f");
-  detail("  of which exec -> page requested", r.requested_ms, "%.0f");
-  detail("peak RSS of the process tree, MiB", r.peak_mib, "%.0f");
-  detail(("round of " + std::to_string(m_settings.call_count) + " small calls, ms").c_str(), r.calls_ms, "%.1f");
-  detail("64 MiB read, ms", r.read_ms, "%.0f");
+  detail("start-up to load event, ms", r.startup_ms, "%.0f", enough_launches);
+  detail("  of which exec -> page requested", r.requested_ms, "%.0f", enough_launches);
+  if (!r.breakdown_loaded_ms.program.empty()) {
+    const auto at = [&](const Samples& samples) { return format("%.0f", med(samples, Side::program, 1)); };
+    std::printf("    program start-up steps, ms from exec (median of %zu runs with the timing library):\n"
+                "      loader page asked from the embedded scheme %s, loader's get_server_url at the native\n"
+                "      side %s, server page requested %s, its load event reported %s\n",
+                r.breakdown_loaded_ms.program.size(), at(r.loader_requested_ms).c_str(),
+                at(r.loader_called_ms).c_str(), at(r.breakdown_requested_ms).c_str(),
+                at(r.breakdown_loaded_ms).c_str());
+  }
+  detail("peak RSS of the process tree, MiB", r.peak_mib, "%.0f", enough_launches);
+  detail(("round of " + std::to_string(m_settings.call_count) + " small calls, ms").c_str(), r.calls_ms, "%.1f", few);
+  detail("64 MiB read, ms", r.read_ms, "%.0f", few);
 
   if (r.read_ms.program.empty() && r.read_ms.bare.empty()) {
     std::fflush(stdout);
     return;
   }
-  const auto step = [](const std::vector<ReadSteps>& all, double ReadSteps::*member) {
-    std::vector<double> values;
-    for (const ReadSteps& steps : all) {
-      if (!std::isnan(steps.*member)) values.push_back(steps.*member);
-    }
-    return format("%.0f", median(values));
-  };
-  std::printf("\n  large read, where the time goes (median ms; n=%zu program, %zu bare rounds)\n",
-              r.read_steps_program.size(), r.read_steps_bare.size());
+  std::printf("\n  large read, where the time goes (median ms)\n");
   std::printf("    %-58s %8s %8s\n", "", "program", "bare");
-  const std::pair<const char*, double ReadSteps::*> rows[] = {
-      {"page call -> native handler has the message", &ReadSteps::to_native},
-      {"native: command until the reply text is ready", &ReadSteps::command},
-      {"native: jsc_value_new_string (UTF-8 -> JS string)", &ReadSteps::js_string},
-      {"native: webkit_script_message_reply_return_value", &ReadSteps::hand_over},
-      {"-> page: relay, event to main world, bridge parse / settle", &ReadSteps::back_to_page},
-      {"bridge settled -> page resumes", &ReadSteps::settle},
-      {"total as the page saw it", &ReadSteps::total},
-  };
-  for (const auto& [label, member] : rows) {
-    std::printf("    %-58s %8s %8s\n", label, step(r.read_steps_program, member).c_str(),
-                step(r.read_steps_bare, member).c_str());
+  for (std::size_t i = 0; i < read_step_count; ++i) {
+    const Samples& steps = r.read_steps[i];
+    std::printf("    %-58s %8s %8s\n", read_step_rows[i].second, format("%.0f", med(steps, Side::program, few)).c_str(),
+                format("%.0f", med(steps, Side::bare, few)).c_str());
   }
   std::printf("    timed alone in the page on the same text: JSON.parse of the reply %s ms,\n"
               "    structured clone of {id, reply} (what a cross-world event detail costs) %s ms\n",
-              format("%.0f", median(r.parse_ms)).c_str(), format("%.0f", median(r.clone_ms)).c_str());
+              format("%.0f", med(r.parse_ms, Side::program, few)).c_str(),
+              format("%.0f", med(r.clone_ms, Side::program, few)).c_str());
   std::fflush(stdout);
 }
 
@@ -733,6 +871,7 @@ int main(int argc, char** argv) {
     const std::string_view option = argv[i];
     if (option == "--quick") {
       settings.startup_runs = 3;
+      settings.startup_breakdown_runs = 1;
       settings.memory_runs = 2;
       settings.call_launches = 1;
       settings.call_rounds = 3;
