@@ -40,14 +40,21 @@ addEventListener("load", async () => {
     const expected = mode === "ours" ? typeof first === "string" && first.startsWith(location.origin) : first === "\"x\"";
     if (!expected) throw new Error("unexpected answer: " + first);
     for (let i = 0; i < number("warm"); ++i) await call();
+    const count = number("count");
     const times = [];
     for (let round = 0; round < number("rounds"); ++round) {
-      const count = number("count");
       const start = performance.now();
       for (let i = 0; i < count; ++i) await call();
       times.push(performance.now() - start);
     }
-    await report({ kind: "calls", times });
+    // The sending half alone: the calls made back to back, each returning
+    // as soon as its message is on its way.
+    const pending = [];
+    const start = performance.now();
+    for (let i = 0; i < count; ++i) pending.push(call());
+    const sendMs = performance.now() - start;
+    await Promise.all(pending);
+    await report({ kind: "calls", times, sendMs });
   } catch (error) {
     fail(error);
   }

@@ -11,7 +11,9 @@ namespace brindlex::bench::window::pages {
 std::string start_page();
 
 // ?mode=ours|bare&count=N&rounds=R&warm=W: N sequential small calls, R
-// times after W warm-up calls; reports {"kind": "calls", "times": [ms...]}.
+// times after W warm-up calls, then N calls at once; reports {"kind":
+// "calls", "times": [ms...], "sendMs"}, the last the time the page spent
+// sending those N calls.
 std::string calls_page();
 
 // ?mode=ours|bare&path=P&length=L&rounds=R&warm=W: reads the file P (L

@@ -53,8 +53,8 @@ struct Settings {
   int startup_runs = 9;
   int startup_breakdown_runs = 3;
   int memory_runs = 5;
-  int call_launches = 3;
-  int call_rounds = 5;
+  int call_launches = 6;
+  int call_rounds = 3;
   int call_count = 2000;
   int call_warm = 1000;
   int read_launches = 3;
@@ -392,6 +392,8 @@ struct Results {
   Samples breakdown_loaded_ms;     // its load report arrived
   Samples peak_mib;
   Samples calls_ms;  // one round of small calls
+  Samples call_send_us;     // page: sending one call, in µs
+  Samples call_handler_us;  // native: message in → reply handed over, in µs (timing library)
   Samples read_ms;   // one large read
   // The steps of each large read, as in read_step_rows.
   std::array<Samples, read_step_count> read_steps;
@@ -703,7 +705,33 @@ void Bench::measure_calls(Results& results) {
       results.calls_ms[side].push_back({time.get<double>(), outcome.number, outcome.clean});
       line += " " + format("%.0f", time.get<double>());
     }
+    results.call_send_us[side].push_back(
+        {outcome.report->body.value("sendMs", 0.0) * 1000 / m_settings.call_count, outcome.number, outcome.clean});
     std::fprintf(stderr, "  calls    %-7s %s ms%s\n", side_name(side), line.c_str(), disturbance(outcome).c_str());
+    return outcome.clean;
+  });
+
+  // The native half, in launches of their own with the timing library: from
+  // the handler reading the message to the reply handed to WebKit.
+  alternate(1, 1, [&](Side side) {
+    const std::string url = m_server.origin() + "/calls.html?mode=" + (side == Side::program ? "ours" : "bare") +
+                            "&count=" + std::to_string(m_settings.call_count) +
+                            "&rounds=1&warm=" + std::to_string(m_settings.call_warm);
+    const Outcome outcome = launch({.side = side, .url = url, .handler = true, .timing_log = true, .timeout = 120s});
+    if (!outcome.report) {
+      note_failure("small calls, native half", side, outcome);
+      return false;
+    }
+    const auto events = parse_timing_log(outcome.timing_log);
+    std::vector<double> handler_us;
+    for (auto at = events.begin(); at != events.end(); ++at) {
+      const bool request = at->name == "to_string" &&
+                           (side == Side::program ? at->head.starts_with("[\"get_server_url\"") : at->head == "x");
+      if (!request) continue;
+      const auto reply = std::find_if(at, events.end(), [](const TimingEvent& event) { return event.name == "return_value"; });
+      if (reply != events.end()) handler_us.push_back((reply->end_ms - at->start_ms) * 1000);
+    }
+    if (!handler_us.empty()) results.call_handler_us[side].push_back({median(handler_us), outcome.number, outcome.clean});
     return outcome.clean;
   });
 }
@@ -841,6 +869,14 @@ void Bench::print(const Results& r, const std::string& load_before) const {
   }
   detail("peak RSS of the process tree, MiB", r.peak_mib, "%.0f", enough_launches);
   detail(("round of " + std::to_string(m_settings.call_count) + " small calls, ms").c_str(), r.calls_ms, "%.1f", few);
+  if (!r.calls_ms.program.empty()) {
+    std::printf("    one small call, us: page sending it  program %s  bare %s;  native handler, message to\n"
+                "      reply handed over (one launch with the timing library)  program %s  bare %s\n",
+                format("%.1f", med(r.call_send_us, Side::program, few)).c_str(),
+                format("%.1f", med(r.call_send_us, Side::bare, few)).c_str(),
+                format("%.1f", med(r.call_handler_us, Side::program, 1)).c_str(),
+                format("%.1f", med(r.call_handler_us, Side::bare, 1)).c_str());
+  }
   detail("64 MiB read, ms", r.read_ms, "%.0f", few);
 
   if (r.read_ms.program.empty() && r.read_ms.bare.empty()) {
