@@ -257,10 +257,6 @@ std::uint64_t resident_kib(pid_t pid) {
   return status_field_kib(read_small_file("/proc/" + std::to_string(pid) + "/status"), "VmRSS:");
 }
 
-std::uint64_t proportional_kib(pid_t pid) {
-  return status_field_kib(read_small_file("/proc/" + std::to_string(pid) + "/smaps_rollup"), "\nPss:");
-}
-
 namespace {
 
 double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }

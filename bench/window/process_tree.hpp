@@ -67,9 +67,8 @@ std::vector<pid_t> processes_since(const std::vector<pid_t>& known, bool with_zo
 void end_processes(pid_t first, const std::function<std::vector<pid_t>()>& find,
                    std::chrono::milliseconds grace = std::chrono::milliseconds(3000));
 
-// Resident set (VmRSS) and proportional set (Pss) in KiB; 0 when gone.
+// Resident set (VmRSS) in KiB; 0 when gone.
 std::uint64_t resident_kib(pid_t pid);
-std::uint64_t proportional_kib(pid_t pid);
 
 // How much of the machine other people's processes used over a stretch
 // of time: all the processors' busy time, less ours (this process, the

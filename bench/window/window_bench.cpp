@@ -849,10 +849,11 @@ void Bench::print(const Results& r, const std::string& load_before) const {
     if (samples.program.empty() && samples.bare.empty()) return;
     for (const Side side : {Side::program, Side::bare}) {
       const auto& all = samples[side];
-      const bool clean_only = launches_in(all, true) >= enough;
+      const int clean = launches_in(all, true);
+      const int total = launches_in(all, false);
       std::printf("    %-34s %-7s %s  (%d of %d launches undisturbed%s)\n", side == Side::program ? label : "",
-                  side_name(side), summary(usable(all, enough), pattern).c_str(), launches_in(all, true),
-                  launches_in(all, false), clean_only ? "" : "; all kept");
+                  side_name(side), summary(usable(all, enough), pattern).c_str(), clean, total,
+                  clean >= enough || clean == total ? "" : "; disturbed ones kept");
     }
   };
   std::printf("\n  details: median [min - max] n=samples\n");
