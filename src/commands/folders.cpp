@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "commands/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brindlex {
 namespace {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/command_result.hpp"
-#include "commands/io_error.hpp"
+#include "base/command_result.hpp"
+#include "base/io_error.hpp"
 
 namespace brindlex {
 

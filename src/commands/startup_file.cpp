@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "commands/text_files.hpp"
-#include "commands/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brindlex {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_state.hpp"
-#include "commands/command_result.hpp"
+#include "commands/app_state.hpp"
+#include "base/command_result.hpp"
 
 namespace brindlex {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <new>
 
-#include "commands/unique_fd.hpp"
-#include "commands/utf8.hpp"
+#include "base/unique_fd.hpp"
+#include "base/utf8.hpp"
 
 namespace brindlex {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/command_result.hpp"
-#include "commands/io_error.hpp"
+#include "base/command_result.hpp"
+#include "base/io_error.hpp"
 
 namespace brindlex {
 

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "app/server_url.hpp"
+#include "commands/server_url.hpp"
 #include "commands/folders.hpp"
-#include "commands/io_error.hpp"
+#include "base/io_error.hpp"
 #include "commands/text_files.hpp"
-#include "commands/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brindlex {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/command_result.hpp"
+#include "base/command_result.hpp"
 
 namespace brindlex {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "app/percent_decoding.hpp"
-#include "commands/utf8.hpp"
+#include "base/percent_decoding.hpp"
+#include "base/utf8.hpp"
 
 namespace brindlex {
 namespace {

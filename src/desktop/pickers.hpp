@@ -2,7 +2,7 @@
 // The three picker commands: what each asks the dialog facility, and how
 // a dialog's answer becomes the page's result.
 
-#include "commands/command_result.hpp"
+#include "base/command_result.hpp"
 #include "desktop/file_dialog.hpp"
 
 namespace brindlex {

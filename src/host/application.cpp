@@ -3,23 +3,26 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
-#include "app/access_policy.hpp"
-#include "app/app_state.hpp"
-#include "app/server_url.hpp"
-#include "app/startup_capture.hpp"
-#include "host/call_router.hpp"
+#include "base/utf8.hpp"
+#include "bridge/access_policy.hpp"
+#include "bridge/call_pipeline.hpp"
+#include "commands/app_state.hpp"
+#include "commands/server_url.hpp"
+#include "commands/startup_capture.hpp"
 #include "host/embedded_scheme.hpp"
+#include "host/engine_origin.hpp"
 #include "host/event_hub.hpp"
+#include "host/file_work_queue.hpp"
 #include "host/gtk_file_dialogs.hpp"
 #include "host/gtk_host_operations.hpp"
 #include "host/host_scripts.hpp"
 #include "host/image_table.hpp"
 #include "host/main_window.hpp"
 #include "host/script_bridge.hpp"
-#include "commands/utf8.hpp"
 #include "host/website_data.hpp"
 
 namespace brindlex::host {
@@ -57,6 +60,9 @@ nlohmann::json drop_payload(const std::vector<std::string>& paths) {
 }  // namespace
 
 int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) {
+  // A write past the file-size limit must fail with its error, not end
+  // the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   AppState state(capture_startup_file({argv, static_cast<std::size_t>(argc)}));
 
   // No arguments for GTK either: the program has no command-line options.
@@ -76,17 +82,16 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
 
   GtkFileDialogs dialogs;
   ImageTable images;
+  FileWorkQueue files;
+  files.follow_page_of(main.web_view);
   GtkHostOperations operations(HostServices{main.window, main.web_view, dialogs, events, images});
-  CallRouter router(
-      trusted_server_origin(resolve_server_url()),
-      [view = main.web_view] {
-        const char* uri = webkit_web_view_get_uri(view);
-        return std::string(uri != nullptr ? uri : "");
-      },
-      CommandContext{state, dialogs}, operations);
-  install_script_bridge(
-      content.get(), [&router](PageCall call, Responder responder) { router.route(std::move(call), std::move(responder)); },
-      {embedded::link_interceptor_js, embedded::dialog_hooks_js});
+  CallPipeline pipeline(CallerContext{trusted_server_origin(engine_origin_of(resolve_server_url())),
+                                      [view = main.web_view] {
+                                        const char* uri = webkit_web_view_get_uri(view);
+                                        return std::string(uri != nullptr ? uri : "");
+                                      }},
+                        CommandContext{state, dialogs, files}, operations);
+  install_script_bridge(content.get(), pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
 
   // The root of the embedded origin itself, which serves the loader page.
   webkit_web_view_load_uri(main.web_view, std::string(embedded_root).c_str());

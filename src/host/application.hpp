@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "app/page_lookup.hpp"
+#include "bridge/page_lookup.hpp"
 
 namespace brindlex::host {
 

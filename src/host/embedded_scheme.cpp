@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/origin.hpp"
+#include "bridge/origin.hpp"
 #include "host/gobject_ptr.hpp"
 
 namespace brindlex::host {

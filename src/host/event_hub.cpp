@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/origin.hpp"
+#include "bridge/origin.hpp"
 #include "host/script_bridge.hpp"
 
 namespace brindlex::host {
@@ -10,10 +10,10 @@ namespace brindlex::host {
 void EventHub::attach(WebKitWebView* view) {
   m_view = view;
   // A new document starts without listeners; the old page's are gone.
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer hub) {
+  m_page_changes = SignalConnection(view, g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer hub) {
                      if (event == WEBKIT_LOAD_COMMITTED) static_cast<EventHub*>(hub)->forget_listeners();
                    }),
-                   this);
+                   this));
 }
 
 int EventHub::listen(std::string event) {

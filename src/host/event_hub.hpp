@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/signal_connection.hpp"
+
 namespace brindlex::host {
 
 inline constexpr std::string_view drag_drop_event = "brindlex://drag-drop";
@@ -28,6 +30,7 @@ class EventHub {
   void forget_listeners() { m_listeners.clear(); }
 
   WebKitWebView* m_view = nullptr;
+  SignalConnection m_page_changes;
   std::map<int, std::string> m_listeners;  // id → event name
   int m_next_id = 1;
 };

@@ -6,9 +6,13 @@
 namespace brindlex::host {
 namespace {
 
+auto facilities() {
+  return std::array{app_operations(), event_operations(), image_operations(), path_operations(),
+                    window_operations(), dialog_operations(), opener_operations()};
+}
+
 const Operation* find_operation(std::string_view name) {
-  for (const auto facility : {app_operations(), event_operations(), image_operations(), path_operations(),
-                              window_operations(), dialog_operations(), opener_operations()}) {
+  for (const auto facility : facilities()) {
     for (const Operation& operation : facility) {
       if (operation.name == name) return &operation;
     }
@@ -25,6 +29,14 @@ std::string unavailable_text(std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> host_operation_names() {
+  std::vector<std::string_view> names;
+  for (const auto facility : facilities()) {
+    for (const Operation& operation : facility) names.push_back(operation.name);
+  }
+  return names;
+}
 
 void GtkHostOperations::run(std::string_view name, const CallArguments& arguments, PageClass caller,
                             Responder responder) {

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "host/host_operations.hpp"
+#include <string_view>
+#include <vector>
+
+#include "bridge/host_operations.hpp"
 #include "host/operations/operation_call.hpp"
 
 namespace brindlex::host {
@@ -14,5 +17,8 @@ class GtkHostOperations final : public HostOperations {
  private:
   HostServices m_services;
 };
+
+// Every operation the host carries out, whoever may call it.
+std::vector<std::string_view> host_operation_names();
 
 }  // namespace brindlex::host

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "host/gobject_ptr.hpp"
 
 namespace brindlex::embedded {

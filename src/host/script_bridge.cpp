@@ -2,50 +2,21 @@
 
 #include <string>
 
-#include "commands/json_writer.hpp"
+#include "bridge/wire_format.hpp"
 #include "host/gobject_ptr.hpp"
 #include "host/host_scripts.hpp"
 
 namespace brindlex::host {
 namespace {
 
-// The relay sends `JSON [name, origin, bytes, top frame]` + "\n" + JSON arguments,
-// so large arguments are not escaped a second time.
-std::optional<PageCall> parse_message(std::string_view message) {
-  const std::size_t newline = message.find('\n');
-  if (newline == std::string_view::npos) return std::nullopt;
-  const auto header = nlohmann::json::parse(message.substr(0, newline), nullptr, false);
-  if (!header.is_array() || header.size() != 4 || !header[0].is_string() || !header[1].is_string() ||
-      !header[2].is_boolean() || !header[3].is_boolean()) {
-    return std::nullopt;
-  }
-  PageCall call;
-  call.name = header[0].get<std::string>();
-  call.frame_origin = header[1].get<std::string>();
-  call.top_frame = header[3].get<bool>();
-  if (header[2].get<bool>()) {
-    call.arguments = BytesPayload{};
-  } else {
-    auto arguments = nlohmann::json::parse(message.substr(newline + 1), nullptr, false);
-    call.arguments = arguments.is_discarded() ? nlohmann::json::object() : std::move(arguments);
-  }
-  return call;
-}
+// A reply buffer kept across calls, since large results would otherwise
+// pay for fresh memory at every call; given back after a large one.
+constexpr std::size_t kept_reply_capacity = std::size_t{1} << 20;
 
-// What the signal handler needs: the router's entry point, and one reply
-// buffer kept across calls, since large results would otherwise pay for
-// fresh memory at every call.
 struct BridgeState {
-  CallHandler handler;
+  CallPipeline& pipeline;
   std::string reply_buffer;
 };
-
-// "1" + JSON result, or "0" + JSON failure text; the page parses it once.
-void encode_reply(std::string& out, const CommandResult& result) {
-  out.clear();
-  out += result ? '1' : '0';
-  append_json(out, result ? *result : nlohmann::json(result.error()));
-}
 
 Responder responder_for(JSCValue* message, WebKitScriptMessageReply* reply, BridgeState& state) {
   // The reply value must be made in the message's own context, which the
@@ -55,19 +26,15 @@ Responder responder_for(JSCValue* message, WebKitScriptMessageReply* reply, Brid
     encode_reply(state.reply_buffer, result);
     const auto value = adopt(jsc_value_new_string(jsc_value_get_context(message.get()), state.reply_buffer.c_str()));
     webkit_script_message_reply_return_value(reply.get(), value.get());
+    if (state.reply_buffer.capacity() > kept_reply_capacity) std::string().swap(state.reply_buffer);
   });
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto& state = *static_cast<BridgeState*>(data);
   Responder responder = responder_for(message, reply, state);
-  const GCharPtr text(jsc_value_to_string(message));
-  auto call = parse_message(text ? std::string_view(text.get()) : std::string_view());
-  if (!call) {
-    responder.answer(command_failure("Appel mal formé"));
-    return TRUE;
-  }
-  state.handler(std::move(*call), std::move(responder));
+  const GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
+  state.pipeline.handle(text ? std::string_view(text.get()) : std::string_view(), std::move(responder));
   return TRUE;
 }
 
@@ -85,10 +52,10 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 
 }  // namespace
 
-void install_script_bridge(WebKitUserContentManager* manager, CallHandler handler,
+void install_script_bridge(WebKitUserContentManager* manager, CallPipeline& pipeline,
                            std::initializer_list<std::string_view> extra_main_world_scripts) {
   g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
-                        G_CALLBACK(on_message), new BridgeState{std::move(handler), {}},
+                        G_CALLBACK(on_message), new BridgeState{pipeline, {}},
                         [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); },
                         GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name,

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 
 namespace brindlex::host {
 

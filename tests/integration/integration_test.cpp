@@ -36,6 +36,7 @@ void WindowTest::TearDown() {
              {{"PATH", "/usr/bin:/bin"}, {"DISPLAY", x->display()}}, Deadline(10s));
   }
   end_program();
+  expect_no_sanitizer_reports();
   if (HasFailure()) {
     for (const auto* server : {trusted.get(), untrusted.get()}) {
       if (server == nullptr) continue;  // SetUp failed before it
@@ -52,6 +53,16 @@ void WindowTest::TearDown() {
   bus.reset();
   x.reset();
   home.reset();
+}
+
+void WindowTest::expect_no_sanitizer_reports() {
+  for (const auto& log : m_logs) {
+    const std::string text = read_file(log);
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+      const std::size_t at = text.find(mark);
+      if (at != std::string::npos) ADD_FAILURE() << log.filename().string() << ":\n" << text.substr(at, 6000);
+    }
+  }
 }
 
 Environment WindowTest::program_env(const std::optional<std::string>& server_url) const {

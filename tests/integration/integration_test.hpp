@@ -64,6 +64,9 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<Process> program;
 
  private:
+  // A sanitizer build writes its findings into the program's log.
+  void expect_no_sanitizer_reports();
+
   std::vector<std::filesystem::path> m_logs;
 };
 

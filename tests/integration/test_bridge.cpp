@@ -3,6 +3,10 @@
 // and failure texts, as plain strings, unchanged.
 #include "integration_test.hpp"
 
+#include <sys/stat.h>
+
+#include <thread>
+
 namespace brindlex::integration {
 namespace {
 
@@ -47,6 +51,8 @@ TEST_F(BridgeIntegration, TrustedPageCallsTheCommandTable) {
       {"write_text_file", "new Uint8Array([1, 2]).buffer",
        rejected("invalid args `path` for command `write_text_file`: command write_text_file expected a value for "
                 "key path but the IPC call used a bytes payload")},
+      {"read_text_file", "{ path: '\\ud800' }",
+       rejected("invalid args for command `read_text_file`: the arguments are not valid JSON")},
       {"read_text_filex", "{}", rejected("Command read_text_filex not found")},
       {"Read_text_file", "{}", rejected("Command Read_text_file not found")},
       // The trusted server gets only the message box and the link opener.
@@ -62,6 +68,66 @@ TEST_F(BridgeIntegration, TrustedPageCallsTheCommandTable) {
   ASSERT_TRUE(report);
   expect_outcomes(cases, *report);
   EXPECT_EQ(read_file(note), content);
+}
+
+}  // namespace
+}  // namespace brindlex::integration
+
+namespace brindlex::integration {
+namespace {
+
+using FileQueueIntegration = WindowTest;
+
+// File work runs off the window's thread: a FIFO with no writer is
+// refused at once, and the calls behind it are answered.
+TEST_F(FileQueueIntegration, FifoDoesNotHoldUpTheWindow) {
+  const auto fifo = home->files() / "pipe";
+  std::filesystem::create_directories(home->files());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::vector<CallCase> cases{
+      {"read_text_file", "{ path: " + js(fifo.string()) + " }", {}, "Lecture impossible de " + fifo.string() + " : "},
+      {"dir_exists", "{ path: " + js(home->files().string()) + " }", resolved(true)},
+  };
+  trusted->serve("/app", trusted_page(call_cases_script(cases, "calls")));
+  start_program(trusted->url("/app"));
+  const auto report = await_report("calls");
+  ASSERT_TRUE(report);
+  expect_outcomes(cases, *report);
+}
+
+// Calls still waiting when their page goes away are not run.
+TEST_F(FileQueueIntegration, LeavingPageLeavesNoQueuedWork) {
+  constexpr int queued = 120;
+  const auto folder = home->files();
+  std::filesystem::create_directories(folder);
+  // A large write first, so that the small ones are still waiting when
+  // the page leaves.
+  const std::string leave = R"(
+    __BRINDLEX__.core.invoke('write_text_file', { path: )" + js((home->work() / "big.txt").string()) + R"(,
+                                                  content: 'y'.repeat(96 * 1024 * 1024) });
+    const content = 'x'.repeat(1024);
+    for (let i = 0; i < )" + std::to_string(queued) + R"(; ++i) {
+      __BRINDLEX__.core.invoke('write_text_file', { path: )" + js(folder.string()) + R"( + '/queued-' + i + '.txt', content });
+    }
+    location.href = '/second';
+  )";
+  trusted->serve("/app", trusted_page(leave));
+  trusted->serve("/second", trusted_page("t.report({ who: 'second', exists: await t.call('dir_exists', { path: " +
+                                         js(folder.string()) + " }) });"));
+  start_program(trusted->url("/app"));
+  const auto second = await_report("second");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->at("exists"), resolved(true)) << "the new page's own calls run";
+
+  // Whatever was already running has finished by now; nothing else starts.
+  std::this_thread::sleep_for(3s);
+  const auto count = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+  };
+  const auto written = count();
+  EXPECT_LT(written, queued) << "the calls queued by the page that left were run anyway";
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(count(), written) << "work goes on after the page has gone";
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "app/access_policy.hpp"
+#include "bridge/access_policy.hpp"
 
 #include <gtest/gtest.h>
 
 namespace brindlex {
 namespace {
 
-const std::optional<Origin> trusted = trusted_server_origin("http://127.0.0.1:8080/app/index.php");
+const std::optional<Origin> trusted = trusted_server_origin(parse_origin("http://127.0.0.1:8080/app/index.php"));
 
 struct DecisionCase {
   const char* origin;
@@ -64,13 +64,16 @@ TEST(TrustedServer, OnlySecureContextsAreTrusted) {
                         Case{"http://127.4.5.6/", true}, Case{"http://[::1]:8000/x", true},
                         Case{"http://brindlex.com/vellumory.php", false}, Case{"http://10.0.0.1/", false},
                         Case{"http://127.0.0.1.evil.example/", false}, Case{"ftp://127.0.0.1/", false},
+                        // Loopback as the system reads addresses, not as loose text.
+                        Case{"http://127.-1.0.1:8080/", false}, Case{"http://127.0.0.256/", false},
+                        Case{"http://[::2]/", false}, Case{"http://[::ffff:10.0.0.1]/", false},
                         Case{"localhost:8080", false}, Case{"example.com/app", false}}) {
-    EXPECT_EQ(trusted_server_origin(c.url).has_value(), c.trusted) << c.url;
+    EXPECT_EQ(trusted_server_origin(parse_origin(c.url)).has_value(), c.trusted) << c.url;
   }
 }
 
 TEST(TrustedServer, ComparesOriginsStructurally) {
-  const auto server = trusted_server_origin("HTTPS://Brindlex.COM/vellumory.php");
+  const auto server = trusted_server_origin(parse_origin("HTTPS://Brindlex.COM/vellumory.php"));
   EXPECT_EQ(classify_page("https://brindlex.com", server), PageClass::trusted_server);
   EXPECT_EQ(classify_page("https://brindlex.com:443", server), PageClass::trusted_server);
   EXPECT_EQ(classify_page("https://brindlex.com.evil.example", server), PageClass::other);

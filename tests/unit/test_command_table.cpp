@@ -1,4 +1,4 @@
-#include "commands/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -80,7 +80,8 @@ class CommandTable : public ::testing::Test {
 
   AppState m_state{std::nullopt};
   FakeDialogs m_dialogs;
-  CommandContext m_context{m_state, m_dialogs};
+  ImmediateWorkQueue m_files;
+  CommandContext m_context{m_state, m_dialogs, m_files};
 };
 
 // --- names -------------------------------------------------------------

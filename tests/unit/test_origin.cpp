@@ -1,4 +1,4 @@
-#include "app/origin.hpp"
+#include "bridge/origin.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/page_lookup.hpp"
+#include "bridge/page_lookup.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/server_url.hpp"
+#include "commands/server_url.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "case_names.hpp"
 #include "temp_dir.hpp"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup_capture.hpp"
+#include "commands/startup_capture.hpp"
 #include "case_names.hpp"
 #include "temp_dir.hpp"
 

@@ -1,7 +1,8 @@
 // Application information and application-event listeners.
+#include <limits>
 #include <string>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "host/operations/operation_call.hpp"
 
 namespace brindlex::host {
@@ -20,9 +21,9 @@ void register_listener(OperationCall& call) {
 }
 
 void remove_listener(OperationCall& call) {
-  const auto id = call.number("id");
+  const auto id = call.integer("id", 0, std::numeric_limits<int>::max());
   if (!check(call, id)) return;
-  call.host.events.unlisten(static_cast<int>(*id));
+  call.host.events.unlisten(*id);
   call.answer(nullptr);
 }
 

@@ -2,7 +2,7 @@
 // soon as it is shown, and open and save dialogs that answer when closed.
 #include <memory>
 
-#include "commands/utf8.hpp"
+#include "base/utf8.hpp"
 #include "host/gtk_file_dialogs.hpp"
 #include "host/operations/operation_call.hpp"
 

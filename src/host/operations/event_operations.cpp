@@ -1,5 +1,7 @@
 // Events between the page and the host: the only window is `main`, so
 // emitting to it and emitting to everyone reach the same listeners.
+#include <limits>
+
 #include "host/operations/operation_call.hpp"
 
 namespace brindlex::host {
@@ -28,9 +30,9 @@ void listen(OperationCall& call) {
 }
 
 void unlisten(OperationCall& call) {
-  const auto id = call.number("id");
+  const auto id = call.integer("id", 0, std::numeric_limits<int>::max());
   if (!check(call, id)) return;
-  call.host.events.unlisten(static_cast<int>(*id));
+  call.host.events.unlisten(*id);
   call.answer(nullptr);
 }
 

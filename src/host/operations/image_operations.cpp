@@ -1,10 +1,13 @@
 // Images held for the page under resource ids, and closing those ids.
+#include <limits>
 #include <vector>
 
 #include "host/operations/operation_call.hpp"
 
 namespace brindlex::host {
 namespace {
+
+constexpr int max_image_side = 16384;
 
 Argument<std::vector<guchar>> byte_array(const OperationCall& call, std::string_view key) {
   const auto member = find_argument(call.arguments, call.name, key);
@@ -52,9 +55,10 @@ void from_path(OperationCall& call) {
 void from_rgba(OperationCall& call) {
   const auto rgba = byte_array(call, "rgba");
   if (!check(call, rgba)) return;
-  const auto width = call.number("width");
+  // Up to 16384 pixels a side: rows of 4-byte pixels stay far inside int.
+  const auto width = call.integer("width", 1, max_image_side);
   if (!check(call, width)) return;
-  const auto height = call.number("height");
+  const auto height = call.integer("height", 1, max_image_side);
   if (!check(call, height)) return;
   const auto w = static_cast<std::size_t>(*width), h = static_cast<std::size_t>(*height);
   if (w == 0 || h == 0 || rgba->size() != w * h * 4) {
@@ -68,10 +72,10 @@ void from_rgba(OperationCall& call) {
 }
 
 GdkPixbuf* find_image(OperationCall& call) {
-  const auto id = call.number("rid");
+  const auto id = call.integer("rid", 0, std::numeric_limits<int>::max());
   if (!check(call, id)) return nullptr;
-  GdkPixbuf* image = call.host.images.find(static_cast<int>(*id));
-  if (image == nullptr) call.answer(command_failure("Ressource inconnue : " + nlohmann::json(*id).dump()));
+  GdkPixbuf* image = call.host.images.find(*id);
+  if (image == nullptr) call.answer(command_failure("Ressource inconnue : " + std::to_string(*id)));
   return image;
 }
 
@@ -98,9 +102,9 @@ void size(OperationCall& call) {
 }
 
 void close(OperationCall& call) {
-  const auto id = call.number("rid");
+  const auto id = call.integer("rid", 0, std::numeric_limits<int>::max());
   if (!check(call, id)) return;
-  call.host.images.close(static_cast<int>(*id));
+  call.host.images.close(*id);
   call.answer(nullptr);
 }
 

@@ -1,5 +1,8 @@
 #include "host/operations/operation_call.hpp"
 
+#include <cmath>
+#include <cstdint>
+
 namespace brindlex::host {
 
 Argument<std::string> OperationCall::string(std::string_view key) const {
@@ -35,6 +38,27 @@ Argument<double> OperationCall::number(std::string_view key) const {
   if (*member == nullptr) return std::unexpected(missing_key_text(name, key));
   if (!(*member)->is_number()) return std::unexpected(type_mismatch_text(name, key, **member, "a number"));
   return (*member)->get<double>();
+}
+
+Argument<int> OperationCall::integer(std::string_view key, int minimum, int maximum) const {
+  const std::string expected =
+      "an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum);
+  const auto member = find_argument(arguments, name, key);
+  if (!member) return std::unexpected(member.error());
+  if (*member == nullptr) return std::unexpected(missing_key_text(name, key));
+  const nlohmann::json& value = **member;
+  if (value.is_number_integer()) {
+    // Both signed and unsigned storage read as 64-bit before the range check.
+    const auto whole = value.is_number_unsigned() ? static_cast<long double>(value.get<std::uint64_t>())
+                                                  : static_cast<long double>(value.get<std::int64_t>());
+    if (whole >= minimum && whole <= maximum) return static_cast<int>(whole);
+  } else if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (std::isfinite(number) && std::trunc(number) == number && number >= minimum && number <= maximum) {
+      return static_cast<int>(number);
+    }
+  }
+  return std::unexpected(type_mismatch_text(name, key, value, expected));
 }
 
 }  // namespace brindlex::host

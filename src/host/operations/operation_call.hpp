@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/access_policy.hpp"
-#include "commands/arguments.hpp"
-#include "commands/responder.hpp"
+#include "bridge/access_policy.hpp"
+#include "bridge/arguments.hpp"
+#include "bridge/responder.hpp"
 #include "desktop/file_dialog.hpp"
 #include "host/event_hub.hpp"
 #include "host/image_table.hpp"
@@ -42,6 +42,9 @@ struct OperationCall {
   Argument<std::optional<std::string>> optional_string(std::string_view key) const;
   Argument<bool> optional_bool(std::string_view key, bool fallback) const;
   Argument<double> number(std::string_view key) const;
+  // A whole number within [minimum, maximum]; anything else (a fraction,
+  // a number out of range) fails before it is converted.
+  Argument<int> integer(std::string_view key, int minimum, int maximum) const;
   Argument<const nlohmann::json*> optional_value(std::string_view key) const;
 
   void answer(CommandResult result) { responder.answer(std::move(result)); }

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "host/operations/operation_call.hpp"
 
 namespace brindlex::host {

@@ -49,7 +49,8 @@
         if (argsJson === undefined) argsJson = "{}";
       }
       mapSet.call(pending, id, { resolve, reject });
-      dispatch(new CallEvent("brindlex:call", { detail: { id, name: String(name), args: argsJson, bytes } }));
+      // The name goes as it is: the native side refuses anything but a string.
+      dispatch(new CallEvent("brindlex:call", { detail: { id, name, args: argsJson, bytes } }));
     });
   }
 

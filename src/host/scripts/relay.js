@@ -4,8 +4,12 @@
 (() => {
   "use strict";
   const handler = window.webkit.messageHandlers.brindlex;
+  // `window` follows the frame to its next document; an answer that comes
+  // back after this document has gone belongs to nobody there.
+  const ownDocument = document;
 
   function answer(id, reply) {
+    if (window.document !== ownDocument) return;
     window.dispatchEvent(new CustomEvent("brindlex:reply", { detail: { id, reply } }));
   }
 
@@ -18,7 +22,15 @@
     const detail = event.detail;
     if (!detail || typeof detail.id !== "number") return;
     const id = detail.id;
-    const header = JSON.stringify([String(detail.name), location.origin, detail.bytes === true, window === window.top]);
+    // The name is passed on as sent; anything JSON cannot write (a BigInt,
+    // undefined) goes as null, which the native side refuses.
+    const frame = [location.origin, detail.bytes === true, window === window.top];
+    let header;
+    try {
+      header = JSON.stringify([detail.name === undefined ? null : detail.name, ...frame]);
+    } catch (error) {
+      header = JSON.stringify([null, ...frame]);
+    }
     const args = typeof detail.args === "string" ? detail.args : "{}";
     handler.postMessage(header + "\n" + args).then(
       (reply) => answer(id, String(reply)),

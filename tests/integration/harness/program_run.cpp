@@ -247,6 +247,10 @@ Environment program_environment(const ProgramHome& home, const std::string& disp
   if (!display.empty()) environment["DISPLAY"] = display;
   if (!bus_address.empty()) environment["DBUS_SESSION_BUS_ADDRESS"] = bus_address;
   if (server_url) environment["BRINDLEX_SERVER_URL"] = *server_url;
+  // A sanitizer build's settings reach the program under test.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment[name] = value;
+  }
   return environment;
 }
 

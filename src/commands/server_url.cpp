@@ -1,4 +1,4 @@
-#include "app/server_url.hpp"
+#include "commands/server_url.hpp"
 
 #include <sys/stat.h>
 
@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/identity.hpp"
+#include "base/identity.hpp"
 #include "commands/text_files.hpp"
-#include "commands/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brindlex {
 namespace {

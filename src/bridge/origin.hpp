@@ -29,6 +29,9 @@ inline constexpr std::string_view embedded_root = "brindlex://localhost";
 
 bool is_embedded_origin(const Origin& origin);
 
+// 80 for http and ws, 443 for https and wss, otherwise -1.
+int default_port(std::string_view scheme);
+
 // Only a secure context may be trusted: https anywhere, or http on a
 // loopback host (localhost, 127.0.0.0/8, [::1]).
 bool is_secure_server_origin(const Origin& origin);

@@ -1,11 +1,11 @@
-#include "app/page_lookup.hpp"
+#include "bridge/page_lookup.hpp"
 
 #include <brotli/decode.h>
 
 #include <algorithm>
 
-#include "app/percent_decoding.hpp"
-#include "commands/utf8.hpp"
+#include "base/percent_decoding.hpp"
+#include "base/utf8.hpp"
 
 namespace brindlex {
 namespace {

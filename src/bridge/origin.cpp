@@ -1,8 +1,10 @@
-#include "app/origin.hpp"
+#include "bridge/origin.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+
+#include <gio/gio.h>
 
 namespace brindlex {
 namespace {
@@ -13,33 +15,28 @@ std::string lower(std::string_view text) {
   return out;
 }
 
+}  // namespace
+
 int default_port(std::string_view scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "https" || scheme == "wss") return 443;
   return -1;
 }
 
+namespace {
+
 bool is_scheme(std::string_view text) {
   if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return false;
   return std::ranges::all_of(text, [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
 }
 
-bool is_ipv4_loopback(std::string_view host) {
-  // 127.0.0.0/8 in dotted-decimal form, as browsers serialise it.
-  int parts = 0;
-  int first = -1;
-  std::size_t at = 0;
-  while (at <= host.size()) {
-    const std::size_t dot = std::min(host.find('.', at), host.size());
-    const std::string_view part = host.substr(at, dot - at);
-    int value = 0;
-    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (part.empty() || error != std::errc() || end != part.data() + part.size() || value > 255) return false;
-    if (parts == 0) first = value;
-    ++parts;
-    at = dot + 1;
-  }
-  return parts == 4 && first == 127;
+// Read the way the system reads addresses, so that text such as
+// "127.-1.0.1" is no loopback address.
+bool is_loopback_address(const std::string& host) {
+  std::string literal = host;
+  if (literal.size() > 2 && literal.front() == '[' && literal.back() == ']') literal = literal.substr(1, literal.size() - 2);
+  g_autoptr(GInetAddress) address = g_inet_address_new_from_string(literal.c_str());
+  return address != nullptr && g_inet_address_get_is_loopback(address);
 }
 
 }  // namespace
@@ -90,7 +87,7 @@ bool is_embedded_origin(const Origin& origin) {
 bool is_secure_server_origin(const Origin& origin) {
   if (origin.scheme == "https") return true;
   if (origin.scheme != "http") return false;
-  return origin.host == "localhost" || origin.host == "[::1]" || is_ipv4_loopback(origin.host);
+  return origin.host == "localhost" || is_loopback_address(origin.host);
 }
 
 }  // namespace brindlex

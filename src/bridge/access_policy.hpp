@@ -3,10 +3,11 @@
 // frame's own origin, never from the window's current address.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "app/origin.hpp"
+#include "bridge/origin.hpp"
 
 namespace brindlex {
 
@@ -22,8 +23,9 @@ inline constexpr std::string_view host_operation_prefix = "host:";
 inline constexpr std::string_view main_window_label = "main";
 
 // The origin trusted with the command table: the server address's origin
-// when it is a secure context, otherwise none.
-std::optional<Origin> trusted_server_origin(std::string_view server_url);
+// (as the engine reads the address) when it is a secure context,
+// otherwise none.
+std::optional<Origin> trusted_server_origin(std::optional<Origin> server_origin);
 
 PageClass classify_page(std::string_view frame_origin, const std::optional<Origin>& trusted_server);
 
@@ -32,6 +34,9 @@ PageClass classify_page(std::string_view frame_origin, const std::optional<Origi
 // the address of the window's top document.
 PageClass classify_caller(std::string_view frame_origin, bool top_frame, std::string_view top_address,
                           const std::optional<Origin>& trusted_server);
+
+// The host operations granted to a class of page (none for `other`).
+std::span<const std::string_view> granted_host_operations(PageClass page);
 
 Decision decide(std::string_view call_name, std::string_view window_label, PageClass page);
 

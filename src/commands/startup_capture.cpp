@@ -1,4 +1,4 @@
-#include "app/startup_capture.hpp"
+#include "commands/startup_capture.hpp"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "commands/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <simdjson.h>
 

@@ -1,8 +1,8 @@
-#include "commands/json_writer.hpp"
+#include "base/json_writer.hpp"
 
 #include <array>
 
-#include "commands/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace brindlex {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/percent_decoding.hpp"
+#include "base/percent_decoding.hpp"
 
 namespace brindlex {
 namespace {

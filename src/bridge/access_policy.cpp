@@ -1,4 +1,4 @@
-#include "app/access_policy.hpp"
+#include "bridge/access_policy.hpp"
 
 #include <algorithm>
 #include <array>
@@ -66,10 +66,18 @@ bool matches_glob(std::string_view pattern, std::string_view text) {
 
 }  // namespace
 
-std::optional<Origin> trusted_server_origin(std::string_view server_url) {
-  auto origin = parse_origin(server_url);
-  if (!origin || !is_secure_server_origin(*origin)) return std::nullopt;
-  return origin;
+std::span<const std::string_view> granted_host_operations(PageClass page) {
+  switch (page) {
+    case PageClass::embedded: return embedded_grants;
+    case PageClass::trusted_server: return trusted_server_grants;
+    case PageClass::other: return {};
+  }
+  return {};
+}
+
+std::optional<Origin> trusted_server_origin(std::optional<Origin> server_origin) {
+  if (!server_origin || !is_secure_server_origin(*server_origin)) return std::nullopt;
+  return server_origin;
 }
 
 PageClass classify_page(std::string_view frame_origin, const std::optional<Origin>& trusted_server) {

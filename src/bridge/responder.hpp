@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "commands/command_result.hpp"
+#include "base/command_result.hpp"
 
 namespace brindlex {
 

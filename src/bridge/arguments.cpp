@@ -1,4 +1,4 @@
-#include "commands/arguments.hpp"
+#include "bridge/arguments.hpp"
 
 namespace brindlex {
 namespace {

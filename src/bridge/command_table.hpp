@@ -1,0 +1,56 @@
+#pragma once
+// The fixed table of native commands behind the script bridge.
+
+#include <string>
+#include <string_view>
+
+#include "bridge/arguments.hpp"
+#include "bridge/responder.hpp"
+#include "bridge/work_queue.hpp"
+#include "commands/app_state.hpp"
+#include "desktop/file_dialog.hpp"
+
+namespace brindlex {
+
+// One page call as the host hands it over.
+struct Invocation {
+  std::string name;
+  CallArguments arguments;
+  Responder responder;
+};
+
+// What the host supplies to commands itself; the page never sends these.
+struct CommandContext {
+  AppState& state;
+  FileDialogs& dialogs;
+  WorkQueue& files;  // where everything that touches files runs
+};
+
+struct CommandSpec;
+
+// The command of that exact name, or nullptr.
+const CommandSpec* find_command(std::string_view name);
+
+struct CommandSpec {
+  std::string_view name;
+  // False: the command reads nothing from the page, so whatever arguments
+  // come with the call are neither parsed nor judged.
+  bool takes_arguments;
+  void (*run)(Invocation&&, CommandContext&);
+};
+
+// Runs the command and answers through the responder, exactly once: file
+// commands once their work on the queue is done, the pickers when their
+// dialog closes, argument failures at once.
+void run_command(const CommandSpec& command, CallArguments arguments, Responder responder, CommandContext& context);
+
+// find_command + run_command. Returns false, leaving the invocation
+// untouched, when the name is in no table: the caller then answers with
+// not_found_text().
+bool handle_command(Invocation&& invocation, CommandContext& context);
+
+bool is_command_name(std::string_view name);
+
+std::string not_found_text(std::string_view name);
+
+}  // namespace brindlex

@@ -1,0 +1,95 @@
+// What the host operations answer to a built-in page: paths, window
+// queries, images and events, including the failures for page-supplied
+// numbers and payloads outside their bounds.
+#include "integration_test.hpp"
+
+namespace brindlex::integration {
+namespace {
+
+using HostOperationsIntegration = WindowTest;
+
+std::string integer_text(std::string_view operation, std::string_view key, std::string_view range,
+                         std::string_view found) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(operation) + "`: expected an integer from " +
+         std::string(range) + ", found " + std::string(found);
+}
+
+TEST_F(HostOperationsIntegration, BuiltInPageGetsRealAnswers) {
+  const std::string home_folder = home->home().string();
+  const std::string app_data = (home->data_home() / "com.brindlex.vellumory").string();
+  const std::string image_width = "host:image|from_rgba";
+
+  const std::vector<CallCase> cases{
+      {"host:app|name", "{}", resolved("Brindlex Vellumory")},
+      {"host:app|identifier", "{}", resolved("com.brindlex.vellumory")},
+      {"host:app|supports_multiple_windows", "{}", resolved(false)},
+      {"host:path|resolve_directory", "{ directory: 'home' }", resolved(home_folder)},
+      {"host:path|resolve_directory", "{ directory: 'app_data', path: 'a/../b.txt' }", resolved(app_data + "/b.txt")},
+      {"host:path|resolve_directory", "{ directory: 'nowhere' }", rejected("Dossier inconnu : nowhere")},
+      {"host:path|join", "{ paths: ['a', 'b/../c'] }", resolved("a/c")},
+      {"host:path|resolve", "{ paths: ['x', 'y'] }", resolved((home->work() / "x/y").string())},
+      {"host:path|normalize", "{ path: '/a/./b/../c' }", resolved("/a/c")},
+      {"host:path|dirname", "{ path: '/a/b.txt' }", resolved("/a")},
+      {"host:path|basename", "{ path: '/a/b.txt', ext: '.txt' }", resolved("b")},
+      {"host:path|extname", "{ path: '/a/b.tar.gz' }", resolved("gz")},
+      {"host:path|extname", "{ path: '/a/b' }", rejected("Pas d'extension : /a/b")},
+      {"host:path|is_absolute", "{ path: 'a' }", resolved(false)},
+      {"host:path|join", "{ paths: 'a' }",
+       rejected("invalid args `paths` for command `host:path|join`: expected an array of strings, found a string")},
+      {"host:window|list", "{}", resolved({"main"})},
+      {"host:window|title", "{}", resolved("Brindlex Vellumory")},
+      {"host:window|is_visible", "{}", resolved(true)},
+      {"host:window|is_fullscreen", "{}", resolved(false)},
+      {"host:window|scale_factor", "{}", resolved(1)},
+      {"host:window|activity_name", "{}",
+       rejected("Opération réservée aux systèmes mobiles : host:window|activity_name")},
+      // Images: made from pixels, read back, closed.
+      {image_width, "{ rgba: [255, 0, 0, 255, 0, 255, 0, 128], width: 2, height: 1 }", resolved(1)},
+      {"host:image|size", "{ rid: 1 }", resolved({{"width", 2}, {"height", 1}})},
+      {"host:image|rgba", "{ rid: 1 }", resolved({255, 0, 0, 255, 0, 255, 0, 128})},
+      {"host:resources|close", "{ rid: 1 }", resolved(nullptr)},
+      {"host:image|size", "{ rid: 1 }", rejected("Ressource inconnue : 1")},
+      {image_width, "{ rgba: [0, 0, 0, 0], width: 1, height: 2 }", rejected("Image invalide : 4 octets pour 1×2 pixels")},
+      // Numbers from the page are checked before they are converted.
+      {image_width, "{ rgba: [0, 0, 0, 0], width: 1.5, height: 1 }",
+       rejected(integer_text(image_width, "width", "1 to 16384", "the number 1.5"))},
+      {image_width, "{ rgba: [0, 0, 0, 0], width: 1e300, height: 1 }",
+       rejected(integer_text(image_width, "width", "1 to 16384", "the number 1e+300"))},
+      {image_width, "{ rgba: [0, 0, 0, 0], width: 1, height: -1 }",
+       rejected(integer_text(image_width, "height", "1 to 16384", "the number -1"))},
+      {"host:image|size", "{ rid: 4294967297 }",
+       rejected(integer_text("host:image|size", "rid", "0 to 2147483647", "the number 4294967297"))},
+      {"host:event|unlisten", "{ id: 'x' }",
+       rejected(integer_text("host:event|unlisten", "id", "0 to 2147483647", "a string"))},
+      // Payloads are bounded in depth and size.
+      {"host:event|emit", "{ event: 'deep', payload: JSON.parse('['.repeat(100) + ']'.repeat(100)) }",
+       rejected("invalid args for command `host:event|emit`: the arguments are nested deeper than 64 levels")},
+      {"host:event|emit", "{ event: 'big', payload: 'x'.repeat(17 * 1024 * 1024) }",
+       rejected("invalid args for command `host:event|emit`: the arguments are larger than the limit of 16777216 bytes")},
+  };
+  // Events: a listener receives what the page emits, until it stops listening.
+  const std::string events = R"(
+    const received = [];
+    const stop = await __BRINDLEX__.event.listen('ping', (event) => received.push(event));
+    await __BRINDLEX__.event.emit('ping', { n: 1, text: 'é' });
+    await __BRINDLEX__.event.emit('other', 1);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await stop();
+    await __BRINDLEX__.event.emit('ping', { n: 2 });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    t.report({ who: 'events', received });
+  )";
+  serve_embedded_script(call_cases_script(cases, "operations") + events);
+
+  start_program(untrusted->url("/never-loaded"), test_pages_program());
+  const auto report = await_report("operations");
+  ASSERT_TRUE(report);
+  expect_outcomes(cases, *report);
+
+  const auto received = await_report("events");
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->at("received"), nlohmann::json::parse(R"([{"event":"ping","payload":{"n":1,"text":"é"}}])"));
+}
+
+}  // namespace
+}  // namespace brindlex::integration
