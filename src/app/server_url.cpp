@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/identity.hpp"
-#include "commands/text_files.hpp"
+#include "commands/file_reader.hpp"
 #include "commands/utf8.hpp"
 
 namespace brindlex {

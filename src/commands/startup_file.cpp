@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "commands/file_reader.hpp"
 #include "commands/text_files.hpp"
 #include "commands/utf8.hpp"
 
