@@ -140,11 +140,14 @@ IoResult<std::size_t> copy_content(int from, int to) {
   for (;;) {
     const ssize_t moved = ::copy_file_range(from, &in, to, &out, std::size_t{1} << 30, 0);
     if (moved > 0) continue;
-    if (moved == 0) return static_cast<std::size_t>(in);
-    if (errno == EINTR) continue;
+    if (moved < 0 && errno == EINTR) continue;
     // Between file systems, or where the system has no such copy, the
-    // bytes go through a buffer.
-    if (in == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) break;
+    // bytes go through a buffer; so do files that report no length, which
+    // this copy takes for empty.
+    if (in == 0 && (moved == 0 || errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      break;
+    }
+    if (moved == 0) return static_cast<std::size_t>(in);
     return os_failure(errno);
   }
   std::vector<char> buffer;
@@ -304,6 +307,9 @@ IoResult<void> create_file(const std::string& path, std::string_view content, co
   return {};
 }
 
+// Opening for writing asks the system whether this file may be written,
+// exactly as writing it in place would. Reading is needed only to put the
+// content aside, so a file that may only be written is opened all the same.
 std::expected<OpenFile, int> open_for_writing(const std::string& path, bool& readable) {
   auto file = open_regular_file(path, O_RDWR);
   if (file || file.error() != EACCES) return file;
@@ -312,9 +318,6 @@ std::expected<OpenFile, int> open_for_writing(const std::string& path, bool& rea
 }
 
 IoResult<void> replace_file(const std::string& path, std::string_view content, const WriteCalls& calls) {
-  // Opening for writing asks the system whether this file may be written,
-  // exactly as writing it in place would. Reading is needed only to put
-  // the content aside.
   bool readable = true;
   const auto file = open_for_writing(path, readable);
   if (!file) return os_failure(file.error());
