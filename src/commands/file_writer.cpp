@@ -4,83 +4,20 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <climits>
 #include <new>
 #include <vector>
 
 #include "commands/file_reader.hpp"
+#include "commands/path_target.hpp"
 #include "commands/regular_file.hpp"
 #include "commands/scratch_file.hpp"
 
 namespace brindlex {
 namespace {
 
-// As many links as the system itself follows in one path.
-constexpr int most_link_hops = 40;
-
 std::unexpected<std::string> failure(IoResult<void>& result) { return std::unexpected(std::move(result.error())); }
 
-// --- where the content goes ----------------------------------------------
-
-struct Target {
-  std::string path;  // never a symbolic link
-  bool exists;
-};
-
-// The part of `path` up to and including its last slash; empty for a
-// bare name.
-std::string_view folder_part(std::string_view path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
-
-IoResult<std::string> read_link(const std::string& path) {
-  std::string target(PATH_MAX, '\0');
-  const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-  if (length < 0) return os_failure(errno);
-  if (static_cast<std::size_t>(length) == target.size()) return os_failure(ENAMETOOLONG);
-  target.resize(static_cast<std::size_t>(length));
-  return target;
-}
-
-// Follows a chain of symbolic links to the file they end on, which a
-// replacement must take the place of so that the links stay links.
-IoResult<Target> follow_links(std::string path) {
-  for (int hops = 0;; ++hops) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-      if (errno == ENOENT) return Target{std::move(path), false};
-      return os_failure(errno);
-    }
-    if (!S_ISLNK(info.st_mode)) return Target{std::move(path), true};
-    if (hops == most_link_hops) return os_failure(ELOOP);
-    auto link = read_link(path);
-    if (!link) return std::unexpected(std::move(link.error()));
-    if (link->empty()) return os_failure(ENOENT);
-    path = link->starts_with('/') ? std::move(*link) : std::string(folder_part(path)) + *link;
-  }
-}
-
-struct Place {
-  std::string folder;
-  std::string name;
-  bool trailing_slash = false;
-};
-
-Place split(std::string_view path) {
-  Place place;
-  const auto end = path.find_last_not_of('/');
-  if (end == std::string_view::npos) {
-    place.folder = path.empty() ? "." : "/";
-    return place;
-  }
-  place.trailing_slash = end + 1 < path.size();
-  path = path.substr(0, end + 1);
-  const auto slash = path.rfind('/');
-  place.name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
-  place.folder = slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(path.substr(0, slash));
-  return place;
-}
+// --- the folder ------------------------------------------------------------
 
 struct Folder {
   UniqueFd fd;
@@ -297,7 +234,7 @@ IoResult<void> rewrite_in_place(const OpenFile& file, bool readable, const Folde
 // --- the two cases ---------------------------------------------------------
 
 IoResult<void> create_file(const std::string& path, std::string_view content, const WriteCalls& calls) {
-  const Place place = split(path);
+  const Place place = split_path(path);
   auto folder = open_folder(place.folder);
   if (!folder) return std::unexpected(std::move(folder.error()));
   if (place.name.empty()) return os_failure(ENOENT);
@@ -322,7 +259,7 @@ IoResult<void> replace_file(const std::string& path, std::string_view content, c
   const auto file = open_for_writing(path, readable);
   if (!file) return os_failure(file.error());
 
-  const Place place = split(path);
+  const Place place = split_path(path);
   auto folder = open_folder(place.folder);
   if (!folder) return std::unexpected(std::move(folder.error()));
 

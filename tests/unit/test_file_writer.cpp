@@ -405,9 +405,9 @@ TEST_P(WriteAsUser, WritesWhatItMayAndNothingElse) {
     ASSERT_EQ(::chown(path.c_str(), unprivileged_id, unprivileged_id), 0);
   }
   ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
-  ASSERT_EQ(::chmod(dir.path().c_str(), c.folder_mode), 0);
   const struct stat before = stat_of(path);
   const auto names_before = names_in(dir.path());
+  ASSERT_EQ(::chmod(dir.path().c_str(), c.folder_mode), 0);
 
   const std::string report = report_from_child([&] {
     if (!testing::drop_privileges()) return std::string("cannot drop privileges");
@@ -438,6 +438,8 @@ INSTANTIATE_TEST_SUITE_P(
         UserCase{"read_only_folder_hard_linked", 0555, 0666, true, true, false, "(success)"},
         UserCase{"read_only_folder_failure_put_back", 0555, 0666, true, false, true,
                  "No space left on device (os error 28)"},
+        // A folder that takes files but cannot be listed.
+        UserCase{"folder_not_listable", 0333, 0666, true, false, false, "(success)"},
         // The folder would let the file be replaced, but the file itself
         // may not be written.
         UserCase{"read_only_file", 0777, 0444, true, false, false, "Permission denied (os error 13)"},
