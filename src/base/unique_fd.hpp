@@ -6,8 +6,9 @@
 
 namespace brindlex {
 
-// Owns one file descriptor; a failure on closing is not reported, as the
-// commands never report one.
+// Owns one file descriptor. Closing here reports nothing: where a failure
+// on closing matters (a file just written), release() the descriptor and
+// close it by hand.
 class UniqueFd {
  public:
   explicit UniqueFd(int fd) noexcept : m_fd(fd) {}
@@ -20,6 +21,7 @@ class UniqueFd {
   }
 
   int get() const noexcept { return m_fd; }
+  int release() noexcept { return std::exchange(m_fd, -1); }
   explicit operator bool() const noexcept { return m_fd >= 0; }
 
  private:

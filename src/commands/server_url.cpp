@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/file_reader.hpp"
 #include "base/identity.hpp"
-#include "commands/text_files.hpp"
 #include "base/utf8.hpp"
 
 namespace brindlex {

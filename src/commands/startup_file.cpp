@@ -3,6 +3,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/file_reader.hpp"
 #include "commands/text_files.hpp"
 #include "base/utf8.hpp"
 

@@ -11,8 +11,9 @@
 
 #include "commands/server_url.hpp"
 #include "commands/folders.hpp"
+#include "base/file_reader.hpp"
+#include "base/file_writer.hpp"
 #include "base/io_error.hpp"
-#include "commands/text_files.hpp"
 #include "base/utf8.hpp"
 
 namespace brindlex {
@@ -171,7 +172,7 @@ CommandResult associate_files_in(const std::optional<std::string>& home, std::st
   if (auto made = make_folders(applications); !made) return command_failure("mkdir: " + made.error());
 
   const std::string entry_path = join_path(applications, entry_name);
-  if (auto written = write_file_in_place(entry_path, entry); !written) {
+  if (auto written = write_whole_file(entry_path, entry); !written) {
     return command_failure("écriture .desktop : " + written.error());
   }
 
@@ -187,7 +188,7 @@ CommandResult associate_files_in(const std::optional<std::string>& home, std::st
   if (list.find(entry_name) == std::string::npos) list += association_block();
 
   if (auto made = make_folders(config); !made) return command_failure("mkdir: " + made.error());
-  if (auto written = write_file_in_place(list_path, list); !written) {
+  if (auto written = write_whole_file(list_path, list); !written) {
     return command_failure("écriture mimeapps : " + written.error());
   }
 

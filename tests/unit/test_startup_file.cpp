@@ -14,6 +14,7 @@
 
 #include "commands/startup_capture.hpp"
 #include "case_names.hpp"
+#include "child_process.hpp"
 #include "temp_dir.hpp"
 
 namespace brindlex {
@@ -159,6 +160,7 @@ struct OpenFailureCase {
 class OpenFromArgFailure : public ::testing::TestWithParam<OpenFailureCase> {};
 
 TEST_P(OpenFromArgFailure, FailsOnceThenAnswersNull) {
+  const testing::Watchdog watchdog;
   const TempDir dir;
   const std::string path = dir / "doc.txt";
   write_bytes(path, "x");
@@ -181,7 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       "No such file or directory (os error 2)"},
                       OpenFailureCase{"not_utf8",
                                       [](const std::string& path) { write_bytes(path, "cr\xE8me"); },
-                                      "stream did not contain valid UTF-8"}),
+                                      "stream did not contain valid UTF-8"},
+                      // Nobody writes to it: answered at once, not waited on.
+                      OpenFailureCase{"replaced_by_a_pipe",
+                                      [](const std::string& path) {
+                                        fs::remove(path);
+                                        ::mkfifo(path.c_str(), 0600);
+                                      },
+                                      "Operation not supported (os error 95)"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(OpenFromArg, OverlappingCallsDeliverTheFileToExactlyOne) {
@@ -205,37 +214,6 @@ TEST(OpenFromArg, OverlappingCallsDeliverTheFileToExactlyOne) {
     const auto& delivered = results[0]->is_null() ? *results[1] : *results[0];
     EXPECT_EQ(delivered.at("content"), "contenu");
   }
-}
-
-TEST(OpenFromArg, DoesNotHoldTheLockWhileReading) {
-  // A pipe keeps the read waiting until this thread writes, so the state
-  // can be looked at while the first call is still reading.
-  const TempDir dir;
-  const std::string path = dir / "fifo";
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  AppState state(path);
-
-  CommandResult first;
-  std::thread reader([&] { first = open_from_arg(state); });
-  // Opening for writing returns once the reader has opened the pipe, so
-  // the path has been taken by then.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-
-  CommandResult second = command_failure("the lock was held during the read");
-  if (state.startup_path_lock.try_lock()) {
-    state.startup_path_lock.unlock();
-    second = open_from_arg(state);
-  }
-  const bool written = ::write(fd, "lu", 2) == 2;
-  ::close(fd);
-  reader.join();
-
-  ASSERT_TRUE(written);
-  ASSERT_TRUE(second) << second.error();
-  EXPECT_TRUE(second->is_null());
-  ASSERT_TRUE(first) << first.error();
-  EXPECT_EQ(*first, (nlohmann::json{{"content", "lu"}, {"path", path}}));
 }
 
 }  // namespace

@@ -1,18 +1,19 @@
 #include "commands/text_files.hpp"
 
-#include <fcntl.h>
-#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
-#include <thread>
+#include <optional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
+#include "child_process.hpp"
+#include "base/file_reader.hpp"
 #include "temp_dir.hpp"
 
 namespace brindlex {
@@ -20,9 +21,28 @@ namespace {
 
 using testing::read_bytes;
 using testing::TempDir;
+using testing::Watchdog;
 using testing::write_bytes;
 
 std::string failure_of(const CommandResult& result) { return result ? "(success)" : result.error(); }
+
+std::string make_fifo(const TempDir& dir) {
+  const std::string path = dir / "fifo";
+  if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  return path;
+}
+
+std::string make_socket(const TempDir& dir) {
+  const std::string path = dir / "socket";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!bound) throw std::runtime_error("bind failed");
+  return path;
+}
 
 class CurrentFolder {
  public:
@@ -80,6 +100,7 @@ struct ReadFailureCase {
 class ReadTextFileFailure : public ::testing::TestWithParam<ReadFailureCase> {};
 
 TEST_P(ReadTextFileFailure, NamesThePathAndTheCause) {
+  const Watchdog watchdog;  // a pipe or a device must not keep the call waiting
   const TempDir dir;
   const std::string path = GetParam().make_path(dir);
 
@@ -118,34 +139,30 @@ INSTANTIATE_TEST_SUITE_P(
                           write_bytes(d / "a", "secret");
                           return d / "a" + '\0' + "b";
                         },
-                        "file name contained an unexpected NUL byte"}),
+                        "file name contained an unexpected NUL byte"},
+        // Nobody writes to the pipe: reading it would wait forever.
+        ReadFailureCase{"pipe_without_writer", make_fifo, "Operation not supported (os error 95)"},
+        ReadFailureCase{"endless_device", [](const TempDir&) { return std::string("/dev/zero"); },
+                        "Operation not supported (os error 95)"},
+        ReadFailureCase{"empty_device", [](const TempDir&) { return std::string("/dev/null"); },
+                        "Operation not supported (os error 95)"},
+        ReadFailureCase{"socket", make_socket, "Operation not supported (os error 95)"},
+        ReadFailureCase{"link_to_pipe",
+                        [](const TempDir& d) {
+                          make_fifo(d);
+                          std::filesystem::create_symlink("fifo", d / "lien");
+                          return d / "lien";
+                        },
+                        "Operation not supported (os error 95)"},
+        // Holes take no room on disk, but would take memory once read.
+        ReadFailureCase{"sparse_file_above_the_limit",
+                        [](const TempDir& d) {
+                          write_bytes(d / "creux.txt", "");
+                          std::filesystem::resize_file(d / "creux.txt", read_size_limit + (1u << 20));
+                          return d / "creux.txt";
+                        },
+                        "File too large (os error 27)"}),
     [](const auto& instance) { return std::string(instance.param.name); });
-
-TEST(ReadTextFile, ReadsPastTheReportedLength) {
-  // A pipe reports length zero; the whole stream must still arrive.
-  const TempDir dir;
-  const std::string path = dir / "fifo";
-  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  std::string text;
-  for (int i = 0; i < 20000; ++i) text += "ligne \xC3\xA9 " + std::to_string(i) + "\n";
-
-  std::thread writer([&] {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    std::size_t put = 0;
-    while (put < text.size()) {
-      const ssize_t n = ::write(fd, text.data() + put, text.size() - put);
-      if (n <= 0) break;
-      put += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  });
-  const CommandResult result = read_text_file(path);
-  writer.join();
-
-  ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(result->get<std::string>(), text);
-}
 
 TEST(ReadTextFile, LargeFileComesBackWholeAndCheckedToItsLastByte) {
   const TempDir dir;
@@ -204,21 +221,6 @@ TEST(WriteTextFile, ReadThenWriteReproducesTheBytes) {
   EXPECT_EQ(read_bytes(dir / "out.txt"), bytes);
 }
 
-TEST(WriteTextFile, RewritesTheSameFileKeepingItsPermissions) {
-  const TempDir dir;
-  const std::string path = dir / "doc.txt";
-  write_bytes(path, "ancien contenu, plus long que le nouveau");
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-  ASSERT_EQ(::link(path.c_str(), (dir / "alias.txt").c_str()), 0);
-
-  ASSERT_TRUE(write_text_file(path, "neuf"));
-
-  struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(read_bytes(dir / "alias.txt"), "neuf");  // same file, not a replacement
-}
-
 struct WriteFailureCase {
   const char* name;
   std::string (*make_path)(const TempDir&);
@@ -229,6 +231,7 @@ struct WriteFailureCase {
 class WriteTextFileFailure : public ::testing::TestWithParam<WriteFailureCase> {};
 
 TEST_P(WriteTextFileFailure, ReportsTheCauseWithoutThePath) {
+  const Watchdog watchdog;
   const TempDir dir;
   const std::string path = GetParam().make_path(dir);
 
@@ -247,45 +250,20 @@ INSTANTIATE_TEST_SUITE_P(
         WriteFailureCase{"folder", [](const TempDir& d) { return d.path().string(); },
                          "Is a directory (os error 21)", nullptr},
         WriteFailureCase{"nul_in_path", [](const TempDir& d) { return d / "a" + '\0' + "b"; },
-                         "file name contained an unexpected NUL byte", "a"}),
+                         "file name contained an unexpected NUL byte", "a"},
+        WriteFailureCase{"new_name_ending_in_slash", [](const TempDir& d) { return d / "nouveau/"; },
+                         "Is a directory (os error 21)", "nouveau"},
+        WriteFailureCase{"pipe_without_reader", make_fifo, "Operation not supported (os error 95)", nullptr},
+        WriteFailureCase{"device", [](const TempDir&) { return std::string("/dev/null"); },
+                         "Operation not supported (os error 95)", nullptr},
+        WriteFailureCase{"links_in_a_loop",
+                         [](const TempDir& d) {
+                           std::filesystem::create_symlink("b", d / "a");
+                           std::filesystem::create_symlink("a", d / "b");
+                           return d / "a";
+                         },
+                         "Too many levels of symbolic links (os error 40)", nullptr}),
     [](const auto& instance) { return std::string(instance.param.name); });
-
-TEST(WriteTextFile, LackOfRoomKeepsTheOldContent) {
-  // The file-size limit stands in for a full disk: the new text does not
-  // fit, the old one does.
-  const TempDir dir;
-  const std::string path = dir / "doc.txt";
-  const std::string old_content(1000, 'o');
-  const std::string new_content(20000, 'n');
-  constexpr rlim_t limit = 8192;
-  write_bytes(path, old_content);
-
-  int channel[2];
-  ASSERT_EQ(::pipe(channel), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(channel[0]);
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit small{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(2);
-    const CommandResult result = write_text_file(path, new_content);
-    const std::string report = result ? "(success)" : result.error();
-    const bool sent = ::write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-    ::_exit(sent ? 0 : 3);
-  }
-  ::close(channel[1]);
-  std::string report;
-  char chunk[256];
-  for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(n));
-  ::close(channel[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-
-  EXPECT_EQ(report, "\xC3\x89" "criture impossible : File too large (os error 27)");
-  EXPECT_TRUE(read_bytes(path) == old_content) << "the old content was overwritten";
-}
 
 TEST(TextFiles, RelativePathsStartAtTheCurrentFolder) {
   const TempDir dir;

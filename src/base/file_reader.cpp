@@ -1,0 +1,95 @@
+#include "base/file_reader.hpp"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+
+#include "base/regular_file.hpp"
+#include "base/utf8.hpp"
+
+namespace brindlex {
+namespace {
+
+// Sizes a string without zero-filling it: the read overwrites every byte.
+// The requested size is returned rather than the callback's argument,
+// which g++ 12's library sets to the new capacity.
+void resize_uninitialised(std::string& buffer, std::size_t size) {
+  buffer.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
+}
+
+// From this size on a read buffer asks for huge pages. Faulting in a big
+// fresh buffer 4 KiB at a time, once as the read fills it and again as the
+// UTF-8 check first touches it, can cost several times the copy itself
+// (markedly so in virtual machines).
+constexpr std::size_t huge_page_threshold = std::size_t{4} << 20;
+
+void advise_huge_pages(char* data, std::size_t size) {
+  if (size < huge_page_threshold) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (start + size) & ~(page - 1);
+  // Only advice: where it is refused the read works the same, just slower.
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+IoResult<std::string> read_to_end(int fd, std::size_t limit) {
+  struct stat info {};
+  const std::size_t reported =
+      ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  if (reported > limit) return os_failure(EFBIG);
+
+  // The buffer never grows past one byte more than the limit: a read that
+  // fills that byte proves the file too large.
+  const std::size_t most = limit + 1;
+  std::string buffer;
+  std::size_t filled = 0;
+  try {
+    // One spare byte lets the read that finds the end of file land inside
+    // the buffer instead of needing a second allocation.
+    resize_uninitialised(buffer, reported + 1);
+    advise_huge_pages(buffer.data(), buffer.size());
+    for (;;) {
+      if (filled == buffer.size()) {
+        if (filled == most) return os_failure(EFBIG);
+        // The reported size was wrong (a growing file, a file of /proc):
+        // grow geometrically, up to the limit.
+        resize_uninitialised(buffer, std::min(most, buffer.size() * 2 + 4096));
+      }
+      const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return os_failure(errno);
+      }
+      if (got == 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+  } catch (const std::bad_alloc&) {
+    return fixed_failure(out_of_memory_text);
+  } catch (const std::length_error&) {
+    return fixed_failure(out_of_memory_text);
+  }
+  buffer.resize(filled);
+  return buffer;
+}
+
+IoResult<std::string> read_utf8_file(const std::string& path) {
+  if (contains_nul(path)) return fixed_failure(nul_in_path_text);
+  const auto file = open_regular_file(path, O_RDONLY);
+  if (!file) return os_failure(file.error());
+  auto text = read_to_end(file->fd.get(), read_size_limit);
+  if (!text) return text;
+  if (!is_valid_utf8(*text)) return fixed_failure(invalid_utf8_text);
+  return text;
+}
+
+}  // namespace brindlex

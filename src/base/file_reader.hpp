@@ -1,0 +1,24 @@
+#pragma once
+// Whole-file UTF-8 reads, shared by the text file commands, the start-up
+// file, the configuration file and the desktop association.
+
+#include <cstddef>
+#include <string>
+
+#include "base/io_error.hpp"
+
+namespace brindlex {
+
+// No file larger than this is read: the whole text is held in memory, and
+// a page could otherwise name a file that never ends or is mostly holes.
+inline constexpr std::size_t read_size_limit = std::size_t{512} << 20;
+
+// The whole regular file at `path`, which must be valid UTF-8, byte for
+// byte. A pipe, a device or a socket fails at once without being read.
+IoResult<std::string> read_utf8_file(const std::string& path);
+
+// Everything `fd` gives until its end, failing with "File too large" as
+// soon as that is more than `limit` bytes, whatever size it reported.
+IoResult<std::string> read_to_end(int fd, std::size_t limit);
+
+}  // namespace brindlex

@@ -1,0 +1,48 @@
+#pragma once
+// A file of the writer's own: hidden beside the file it serves, or in
+// memory where that folder takes no new file. Removed when dropped unless
+// kept.
+
+#include <sys/types.h>
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "base/unique_fd.hpp"
+
+namespace brindlex {
+
+class ScratchFile {
+ public:
+  // A new ".<name>.<random>.tmp" in `folder`, open for reading and
+  // writing, created with `mode` (less the umask) and never over an
+  // existing file. Fails with the error code.
+  static std::expected<ScratchFile, int> beside(int folder, std::string_view name, mode_t mode);
+  // A file with no name, held in memory.
+  static std::expected<ScratchFile, int> in_memory();
+
+  ScratchFile(ScratchFile&& other) noexcept;
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  ScratchFile& operator=(ScratchFile&&) = delete;
+  ~ScratchFile();
+
+  int fd() const noexcept { return m_fd.get(); }
+  // Empty for a file in memory.
+  const std::string& name() const noexcept { return m_name; }
+  // Hands the descriptor over, to be closed by hand with its result seen.
+  int release_fd() noexcept { return m_fd.release(); }
+  // The name is no longer removed: it now names the real file, or holds
+  // the only copy left of one.
+  void keep() noexcept { m_name.clear(); }
+
+ private:
+  ScratchFile(int folder, std::string name, int fd) noexcept;
+
+  int m_folder;
+  std::string m_name;
+  UniqueFd m_fd;
+};
+
+}  // namespace brindlex

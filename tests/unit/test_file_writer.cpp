@@ -1,0 +1,457 @@
+#include "base/file_writer.hpp"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "case_names.hpp"
+#include "child_process.hpp"
+#include "commands/text_files.hpp"
+#include "temp_dir.hpp"
+
+namespace brindlex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_bytes;
+using testing::report_from_child;
+using testing::TempDir;
+using testing::unprivileged_id;
+using testing::write_bytes;
+
+std::string failure_of(const IoResult<void>& result) { return result ? "(success)" : result.error(); }
+
+const std::string old_content = "ancien contenu \xC3\xA9\n";
+
+std::string new_content() {
+  std::string text;
+  while (text.size() < 5000) text += "nouvelle ligne \xE2\x82\xAC\r\n";
+  return text;
+}
+
+// Every name under the folder, so that a file left behind shows.
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.insert(entry.path().lexically_relative(folder).string());
+  }
+  return names;
+}
+
+struct stat stat_of(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) throw std::runtime_error("lstat failed: " + path);
+  return info;
+}
+
+// --- failures at every step ----------------------------------------------
+
+enum class Step { data, flush, close, rename };
+
+// The real calls, except that the nth call of one step fails once with the
+// given error. Data goes a few bytes per call, so that a failing write
+// comes after part of the data, as on a disk that fills up.
+WriteCalls failing_at(Step step, int nth, int error) {
+  auto seen = std::make_shared<int>(0);
+  auto fails = [=](Step now) { return now == step && ++*seen == nth; };
+  WriteCalls calls;
+  calls.pwrite = [=](int fd, const void* data, std::size_t size, off_t offset) -> ssize_t {
+    if (fails(Step::data)) {
+      errno = error;
+      return -1;
+    }
+    return ::pwrite(fd, data, std::min<std::size_t>(size, 1000), offset);
+  };
+  calls.fsync = [=](int fd) {
+    if (fails(Step::flush)) {
+      errno = error;
+      return -1;
+    }
+    return ::fsync(fd);
+  };
+  calls.close = [=](int fd) {
+    const int closed = ::close(fd);  // closed all the same, as the system does
+    if (fails(Step::close)) {
+      errno = error;
+      return -1;
+    }
+    return closed;
+  };
+  calls.renameat = [=](int from_folder, const char* from, int to_folder, const char* to) {
+    if (fails(Step::rename)) {
+      errno = error;
+      return -1;
+    }
+    return ::renameat(from_folder, from, to_folder, to);
+  };
+  return calls;
+}
+
+enum class Destination {
+  existing,     // replaced by rename
+  hard_linked,  // rewritten in place after a copy
+  missing,
+};
+
+struct FaultCase {
+  const char* name;
+  Destination destination;
+  Step step;
+  int nth;
+  int error;
+  bool shorter = false;  // the new content is shorter than the old
+};
+
+class WriteFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(WriteFault, LeavesTheOldFileAsItWas) {
+  const FaultCase& c = GetParam();
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  const std::string old_long = old_content + std::string(8000, 'o');
+  const std::string& old_text = c.shorter ? old_long : old_content;
+  if (c.destination != Destination::missing) write_bytes(path, old_text);
+  if (c.destination == Destination::hard_linked) fs::create_hard_link(path, dir / "alias.txt");
+  const auto names_before = names_in(dir.path());
+  const ino_t inode_before = c.destination == Destination::missing ? 0 : stat_of(path).st_ino;
+
+  const auto result = write_whole_file(path, new_content(), failing_at(c.step, c.nth, c.error));
+
+  EXPECT_EQ(failure_of(result), os_error_text(c.error));
+  EXPECT_EQ(names_in(dir.path()), names_before) << "a file was left behind or removed";
+  if (c.destination == Destination::missing) return;
+  EXPECT_TRUE(read_bytes(path) == old_text) << "the old content is lost";
+  EXPECT_EQ(stat_of(path).st_ino, inode_before);
+  if (c.destination == Destination::hard_linked) {
+    EXPECT_TRUE(read_bytes(dir / "alias.txt") == old_text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WriteFault,
+    ::testing::Values(
+        FaultCase{"existing_data", Destination::existing, Step::data, 3, ENOSPC},
+        FaultCase{"existing_flush", Destination::existing, Step::flush, 1, EIO},
+        FaultCase{"existing_close", Destination::existing, Step::close, 1, EIO},
+        FaultCase{"existing_rename", Destination::existing, Step::rename, 1, EIO},
+        FaultCase{"missing_data", Destination::missing, Step::data, 3, ENOSPC},
+        FaultCase{"missing_flush", Destination::missing, Step::flush, 1, EIO},
+        FaultCase{"missing_close", Destination::missing, Step::close, 1, EDQUOT},
+        FaultCase{"missing_rename", Destination::missing, Step::rename, 1, ENOSPC},
+        // The first flush is the copy's, before the file is touched.
+        FaultCase{"hard_linked_copy_flush", Destination::hard_linked, Step::flush, 1, EIO},
+        FaultCase{"hard_linked_data", Destination::hard_linked, Step::data, 3, ENOSPC},
+        FaultCase{"hard_linked_flush", Destination::hard_linked, Step::flush, 2, EIO},
+        FaultCase{"hard_linked_close", Destination::hard_linked, Step::close, 1, EIO},
+        FaultCase{"hard_linked_shorter_data", Destination::hard_linked, Step::data, 3, ENOSPC, true},
+        // By then the old file has been cut to the new length.
+        FaultCase{"hard_linked_shorter_flush", Destination::hard_linked, Step::flush, 2, EIO, true}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(WriteFault, FolderNotFlushedIsReportedAfterTheReplacement) {
+  // The file has been replaced by then; what is not known is whether the
+  // replacement survives a crash.
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, old_content);
+
+  const auto result = write_whole_file(path, "neuf", failing_at(Step::flush, 2, EIO));
+
+  EXPECT_EQ(failure_of(result), "Input/output error (os error 5)");
+  EXPECT_EQ(read_bytes(path), "neuf");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
+}
+
+// --- a file-size limit, as the system reports it -------------------------
+
+class WriteTooLarge : public ::testing::TestWithParam<Destination> {};
+
+TEST_P(WriteTooLarge, FailsWithTheSystemsErrorAndKeepsTheOldContent) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  const std::string old_text(1000, 'o');
+  if (GetParam() != Destination::missing) write_bytes(path, old_text);
+  if (GetParam() == Destination::hard_linked) fs::create_hard_link(path, dir / "alias.txt");
+  const auto names_before = names_in(dir.path());
+
+  const std::string report = report_from_child([&] {
+    // Ignored, as the program does, the signal leaves the error to report.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{8192, 8192};
+    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return std::string("setrlimit failed");
+    const CommandResult result = write_text_file(path, std::string(20000, 'n'));
+    return result ? std::string("(success)") : result.error();
+  });
+
+  EXPECT_EQ(report, "\xC3\x89" "criture impossible : File too large (os error 27)");
+  EXPECT_EQ(names_in(dir.path()), names_before);
+  if (GetParam() != Destination::missing) {
+    EXPECT_TRUE(read_bytes(path) == old_text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, WriteTooLarge,
+                         ::testing::Values(Destination::existing, Destination::hard_linked, Destination::missing),
+                         [](const auto& instance) {
+                           switch (instance.param) {
+                             case Destination::existing: return std::string("existing");
+                             case Destination::hard_linked: return std::string("hard_linked");
+                             case Destination::missing: break;
+                           }
+                           return std::string("missing");
+                         });
+
+// --- links ---------------------------------------------------------------
+
+struct LinkCase {
+  const char* name;
+  void (*prepare)(const TempDir&);  // leaves the old content in "cible.txt" or nowhere
+  const char* written;              // the path given to the writer
+  const char* target;               // where the content must land
+};
+
+class WriteThroughLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(WriteThroughLinks, LinksStayAndTheirTargetIsReplaced) {
+  const TempDir dir;
+  fs::create_directory(dir / "sous");
+  GetParam().prepare(dir);
+  std::vector<std::pair<std::string, fs::path>> links;  // name, what it points to
+  for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+    if (entry.is_symlink()) links.emplace_back(entry.path().string(), fs::read_symlink(entry.path()));
+  }
+  auto names_expected = names_in(dir.path());
+  names_expected.insert(GetParam().target);
+
+  ASSERT_TRUE(write_whole_file(dir / GetParam().written, "nouveau \xC3\xA9"));
+
+  EXPECT_EQ(read_bytes(dir / GetParam().target), "nouveau \xC3\xA9");
+  EXPECT_FALSE(fs::is_symlink(dir / GetParam().target));
+  for (const auto& [name, points_to] : links) {
+    EXPECT_TRUE(fs::is_symlink(name)) << name << " is no longer a link";
+    EXPECT_EQ(fs::read_symlink(name), points_to);
+  }
+  EXPECT_EQ(names_in(dir.path()), names_expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, WriteThroughLinks,
+    ::testing::Values(
+        LinkCase{"relative",
+                 [](const TempDir& d) {
+                   write_bytes(d / "cible.txt", old_content);
+                   fs::create_symlink("cible.txt", d / "lien");
+                 },
+                 "lien", "cible.txt"},
+        LinkCase{"into_a_subfolder",
+                 [](const TempDir& d) {
+                   write_bytes(d / "sous/cible.txt", old_content);
+                   fs::create_symlink("sous/cible.txt", d / "lien");
+                 },
+                 "lien", "sous/cible.txt"},
+        LinkCase{"relative_to_its_own_folder",
+                 [](const TempDir& d) {
+                   write_bytes(d / "cible.txt", old_content);
+                   fs::create_symlink("../cible.txt", d / "sous/lien");
+                 },
+                 "sous/lien", "cible.txt"},
+        LinkCase{"absolute",
+                 [](const TempDir& d) {
+                   write_bytes(d / "sous/cible.txt", old_content);
+                   fs::create_symlink(d / "sous/cible.txt", d / "lien");
+                 },
+                 "lien", "sous/cible.txt"},
+        LinkCase{"chain",
+                 [](const TempDir& d) {
+                   write_bytes(d / "cible.txt", old_content);
+                   fs::create_symlink("../cible.txt", d / "sous/second");
+                   fs::create_symlink("sous/second", d / "premier");
+                 },
+                 "premier", "cible.txt"},
+        LinkCase{"dangling_creates_its_target",
+                 [](const TempDir& d) { fs::create_symlink("sous/nouveau.txt", d / "lien"); }, "lien",
+                 "sous/nouveau.txt"},
+        LinkCase{"link_to_a_hard_linked_file",
+                 [](const TempDir& d) {
+                   write_bytes(d / "cible.txt", old_content);
+                   fs::create_hard_link(d / "cible.txt", d / "sous/autre.txt");
+                   fs::create_symlink("cible.txt", d / "lien");
+                 },
+                 "lien", "cible.txt"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+class LinkChainLength : public ::testing::TestWithParam<int> {};
+
+TEST_P(LinkChainLength, FollowsAsManyLinksAsTheSystem) {
+  const TempDir dir;
+  write_bytes(dir / "cible.txt", old_content);
+  std::string next = "cible.txt";
+  for (int i = 0; i < GetParam(); ++i) {
+    const std::string name = "lien" + std::to_string(i);
+    fs::create_symlink(next, dir / name);
+    next = name;
+  }
+
+  const auto result = write_whole_file(dir / next, "neuf");
+
+  if (GetParam() <= 40) {
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(read_bytes(dir / "cible.txt"), "neuf");
+  } else {
+    EXPECT_EQ(failure_of(result), "Too many levels of symbolic links (os error 40)");
+    EXPECT_EQ(read_bytes(dir / "cible.txt"), old_content);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hops, LinkChainLength, ::testing::Values(1, 40, 41));
+
+TEST(WriteHardLinked, EveryNameSeesTheNewContent) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, old_content);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  fs::create_hard_link(path, dir / "alias.txt");
+  const struct stat before = stat_of(path);
+
+  ASSERT_TRUE(write_whole_file(path, new_content()));
+
+  const struct stat after = stat_of(path);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_nlink, 2u);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_TRUE(read_bytes(dir / "alias.txt") == new_content());
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"alias.txt", "doc.txt"}));
+}
+
+// --- permissions and owner -----------------------------------------------
+
+class WriteKeepsMode : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(WriteKeepsMode, OnTheReplacement) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, old_content);
+  ASSERT_EQ(::chmod(path.c_str(), GetParam()), 0);
+
+  ASSERT_TRUE(write_whole_file(path, "neuf"));
+
+  EXPECT_EQ(stat_of(path).st_mode & 07777, GetParam());
+  EXPECT_EQ(read_bytes(path), "neuf");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WriteKeepsMode, ::testing::Values(0640, 0600, 0604, 0660, 0755, 04750),
+                         [](const auto& instance) { return "mode_" + std::to_string(instance.param); });
+
+class NewFileMode : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(NewFileMode, ComesFromTheUmask) {
+  const TempDir dir;
+  const mode_t saved = ::umask(GetParam());
+  const auto result = write_whole_file(dir / "nouveau.txt", "neuf");
+  ::umask(saved);
+
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(stat_of(dir / "nouveau.txt").st_mode & 07777, 0666 & ~GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, NewFileMode, ::testing::Values(022, 027, 077, 0),
+                         [](const auto& instance) { return "umask_" + std::to_string(instance.param); });
+
+TEST(WriteKeepsOwner, OfAFileTheProgramMayGiveAway) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, old_content);
+  ASSERT_EQ(::chown(path.c_str(), unprivileged_id, unprivileged_id), 0);
+
+  ASSERT_TRUE(write_whole_file(path, "neuf"));
+
+  EXPECT_EQ(stat_of(path).st_uid, unprivileged_id);
+  EXPECT_EQ(stat_of(path).st_gid, unprivileged_id);
+  EXPECT_EQ(read_bytes(path), "neuf");
+}
+
+// --- what an ordinary user may and may not do ----------------------------
+
+struct UserCase {
+  const char* name;
+  mode_t folder_mode;
+  mode_t file_mode;
+  bool owned_by_user;  // else by the test's user, which only matters for root
+  bool hard_linked;
+  bool fault;          // a write that fails after part of the data
+  std::string_view outcome;
+};
+
+class WriteAsUser : public ::testing::TestWithParam<UserCase> {};
+
+TEST_P(WriteAsUser, WritesWhatItMayAndNothingElse) {
+  const UserCase& c = GetParam();
+  if (!c.owned_by_user && ::geteuid() != 0) GTEST_SKIP() << "needs a file of another user";
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, old_content);
+  if (c.hard_linked) fs::create_hard_link(path, dir / "alias.txt");
+  if (c.owned_by_user && ::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), unprivileged_id, unprivileged_id), 0);
+  }
+  ASSERT_EQ(::chmod(path.c_str(), c.file_mode), 0);
+  const struct stat before = stat_of(path);
+  const auto names_before = names_in(dir.path());
+  ASSERT_EQ(::chmod(dir.path().c_str(), c.folder_mode), 0);
+
+  const std::string report = report_from_child([&] {
+    if (!testing::drop_privileges()) return std::string("cannot drop privileges");
+    const auto result = c.fault ? write_whole_file(path, new_content(), failing_at(Step::data, 3, ENOSPC))
+                                : write_whole_file(path, new_content());
+    return failure_of(result);
+  });
+  ::chmod(dir.path().c_str(), 0700);
+
+  EXPECT_EQ(report, c.outcome);
+  const struct stat after = stat_of(path);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(names_in(dir.path()), names_before);
+  ::chmod(path.c_str(), 0600);  // to read a write-only file back
+  EXPECT_TRUE(read_bytes(path) == (c.outcome == "(success)" ? new_content() : old_content));
+  if (c.hard_linked) {
+    EXPECT_TRUE(read_bytes(dir / "alias.txt") == read_bytes(path));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Permissions, WriteAsUser,
+    ::testing::Values(
+        // The folder takes no new file: the file is rewritten in place,
+        // its copy kept in memory.
+        UserCase{"read_only_folder", 0555, 0666, true, false, false, "(success)"},
+        UserCase{"read_only_folder_hard_linked", 0555, 0666, true, true, false, "(success)"},
+        UserCase{"read_only_folder_failure_put_back", 0555, 0666, true, false, true,
+                 "No space left on device (os error 28)"},
+        // A folder that takes files but cannot be listed.
+        UserCase{"folder_not_listable", 0333, 0666, true, false, false, "(success)"},
+        // The folder would let the file be replaced, but the file itself
+        // may not be written.
+        UserCase{"read_only_file", 0777, 0444, true, false, false, "Permission denied (os error 13)"},
+        UserCase{"write_only_file", 0777, 0222, true, false, false, "(success)"},
+        // Without a copy the rewrite could not be undone.
+        UserCase{"write_only_file_hard_linked", 0777, 0222, true, true, false, "Permission denied (os error 13)"},
+        // A replacement would belong to the user: the file is rewritten in
+        // place and keeps its owner.
+        UserCase{"file_of_another_user", 0777, 0666, false, false, false, "(success)"},
+        UserCase{"file_of_another_user_failure_put_back", 0777, 0666, false, false, true,
+                 "No space left on device (os error 28)"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+}  // namespace
+}  // namespace brindlex
