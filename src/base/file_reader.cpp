@@ -42,36 +42,31 @@ void advise_huge_pages(char* data, std::size_t size) {
 
 }  // namespace
 
-IoResult<std::string> read_to_end(int fd, std::size_t limit) {
-  struct stat info {};
-  const std::size_t reported =
-      ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-  if (reported > limit) return os_failure(EFBIG);
+IoResult<std::string> read_all(const ChunkReader& read, std::size_t expected_size, std::size_t limit) {
+  if (expected_size > limit) return os_failure(EFBIG);
 
   // The buffer never grows past one byte more than the limit: a read that
-  // fills that byte proves the file too large.
+  // fills that byte proves the input too large.
   const std::size_t most = limit + 1;
   std::string buffer;
   std::size_t filled = 0;
   try {
-    // One spare byte lets the read that finds the end of file land inside
-    // the buffer instead of needing a second allocation.
-    resize_uninitialised(buffer, reported + 1);
+    // One spare byte lets the read that finds the end land inside the
+    // buffer instead of needing a second allocation.
+    resize_uninitialised(buffer, expected_size + 1);
     advise_huge_pages(buffer.data(), buffer.size());
     for (;;) {
       if (filled == buffer.size()) {
         if (filled == most) return os_failure(EFBIG);
-        // The reported size was wrong (a growing file, a file of /proc):
-        // grow geometrically, up to the limit.
+        // Larger than expected (a growing file, a file of /proc, a body of
+        // unknown length): grow geometrically, up to the limit.
         resize_uninitialised(buffer, std::min(most, buffer.size() * 2 + 4096));
+        advise_huge_pages(buffer.data(), buffer.size());
       }
-      const ssize_t got = ::read(fd, buffer.data() + filled, buffer.size() - filled);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return os_failure(errno);
-      }
-      if (got == 0) break;
-      filled += static_cast<std::size_t>(got);
+      const auto got = read(std::span(buffer.data() + filled, buffer.size() - filled));
+      if (!got) return std::unexpected(std::move(got.error()));
+      if (*got == 0) break;
+      filled += *got;
     }
   } catch (const std::bad_alloc&) {
     return fixed_failure(out_of_memory_text);
@@ -80,6 +75,21 @@ IoResult<std::string> read_to_end(int fd, std::size_t limit) {
   }
   buffer.resize(filled);
   return buffer;
+}
+
+IoResult<std::string> read_to_end(int fd, std::size_t limit) {
+  struct stat info {};
+  const std::size_t reported =
+      ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+  return read_all(
+      [fd](std::span<char> into) -> IoResult<std::size_t> {
+        for (;;) {
+          const ssize_t got = ::read(fd, into.data(), into.size());
+          if (got >= 0) return static_cast<std::size_t>(got);
+          if (errno != EINTR) return os_failure(errno);
+        }
+      },
+      reported, limit);
 }
 
 IoResult<std::string> read_utf8_file(const std::string& path) {

@@ -3,6 +3,8 @@
 // file, the configuration file and the desktop association.
 
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "base/io_error.hpp"
@@ -20,5 +22,13 @@ IoResult<std::string> read_utf8_file(const std::string& path);
 // Everything `fd` gives until its end, failing with "File too large" as
 // soon as that is more than `limit` bytes, whatever size it reported.
 IoResult<std::string> read_to_end(int fd, std::size_t limit);
+
+// Reads into the span it is given; the number of bytes read, 0 at the end.
+using ChunkReader = std::function<IoResult<std::size_t>(std::span<char> into)>;
+
+// Everything `read` gives until its end, into a buffer first sized for
+// `expected_size` bytes and grown as needed; fails with "File too large"
+// as soon as that is more than `limit` bytes.
+IoResult<std::string> read_all(const ChunkReader& read, std::size_t expected_size, std::size_t limit);
 
 }  // namespace brindlex

@@ -24,13 +24,33 @@ std::expected<CallArguments, std::string> arguments_of(const WireCall& call, std
   return CallArguments(std::move(*parsed));
 }
 
+// Refusals and other answers given before any work: short, never a transfer.
+void answer_now(ReplySink& reply, const CommandResult& result) {
+  std::string text;
+  encode_reply(text, result);
+  reply(std::move(text));
+}
+
 }  // namespace
 
-void CallPipeline::handle(std::string_view message, Responder responder) {
+Responder CallPipeline::responder_for(const std::string& origin, ReplySink reply) {
+  if (m_transfers == nullptr) {
+    return Responder([reply = std::move(reply)](PreparedReply prepared) mutable { reply(std::move(prepared.text)); });
+  }
+  return Responder(
+      [transfers = m_transfers, origin, reply = std::move(reply)](PreparedReply prepared) mutable {
+        if (prepared.kind == PreparedReply::Kind::answer) return reply(std::move(prepared.text));
+        const auto kind = prepared.kind;
+        reply(transfer_reply(kind, transfers->issue_download(origin, std::move(prepared))));
+      },
+      transfer_threshold);
+}
+
+void CallPipeline::handle(std::string_view message, ReplySink reply) {
   auto call = decode_wire_call(message);
-  if (!call) return responder.answer(command_failure(std::move(call.error())));
+  if (!call) return answer_now(reply, command_failure(std::move(call.error())));
   if (!call->name.is_string()) {
-    return responder.answer(command_failure("invalid command name: " + describe_type_mismatch(call->name)));
+    return answer_now(reply, command_failure("invalid command name: " + describe_type_mismatch(call->name)));
   }
   const std::string& name = call->name.get_ref<const std::string&>();
 
@@ -38,16 +58,28 @@ void CallPipeline::handle(std::string_view message, Responder responder) {
       classify_caller(call->frame_origin, call->top_frame, call->top_frame ? "" : m_callers.top_address(),
                       m_callers.trusted_server);
   const Decision decision = decide(name, main_window_label, caller);
-  if (decision == Decision::refuse) return responder.answer(command_failure(refusal_text(echoed_name(name))));
+  if (decision == Decision::refuse) return answer_now(reply, command_failure(refusal_text(echoed_name(name))));
 
+  const CommandSpec* command = decision == Decision::command_table ? find_command(name) : nullptr;
+  if (decision == Decision::command_table && command == nullptr) {
+    return answer_now(reply, command_failure(not_found_text(echoed_name(name))));
+  }
+  if (call->upload_key) {
+    if (m_transfers == nullptr || command == nullptr || command->upload_argument != *call->upload_key) {
+      return answer_now(reply, command_failure(invalid_args_text(
+                                   echoed_name(name), "no argument `" + echoed_name(*call->upload_key) +
+                                                          "` of this call can be sent apart")));
+    }
+    return handle_upload(*call, name, *command, std::move(reply));
+  }
+
+  Responder responder = responder_for(call->frame_origin, std::move(reply));
   if (decision == Decision::host_operation) {
     auto arguments = arguments_of(*call, name, host_operation_argument_limits);
     if (!arguments) return responder.answer(command_failure(std::move(arguments.error())));
     return m_operations.run(name, *arguments, caller, std::move(responder));
   }
 
-  const CommandSpec* command = find_command(name);
-  if (command == nullptr) return responder.answer(command_failure(not_found_text(echoed_name(name))));
   // Commands without page arguments answer whatever accompanies them.
   CallArguments arguments = nlohmann::json::object();
   if (command->takes_arguments) {
@@ -56,6 +88,22 @@ void CallPipeline::handle(std::string_view message, Responder responder) {
     arguments = std::move(*parsed);
   }
   run_command(*command, std::move(arguments), std::move(responder), m_commands);
+}
+
+void CallPipeline::handle_upload(const WireCall& call, const std::string& name, const CommandSpec& command,
+                                 ReplySink reply) {
+  auto arguments = arguments_of(call, name, command_argument_limits);
+  if (!arguments) return answer_now(reply, command_failure(std::move(arguments.error())));
+
+  auto upload =
+      std::make_shared<ArgumentUpload>(name, *call.upload_key, command_argument_limits.max_bytes, upload_patience);
+  // The command's answer goes back as the upload's response.
+  run_command(command, std::move(*arguments),
+              Responder([upload](PreparedReply prepared) { upload->answer(std::move(prepared.text)); }), m_commands,
+              upload);
+  // A failure found before any work was queued needs no upload.
+  if (auto early = upload->take_answer()) return reply(std::move(*early));
+  reply(upload_reply(m_transfers->issue_upload(call.frame_origin, std::move(upload))));
 }
 
 }  // namespace brindlex

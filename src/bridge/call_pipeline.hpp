@@ -3,7 +3,10 @@
 //   decode the header → classify the caller and decide → parse the
 //   arguments within their limits (only once allowed, only when the
 //   command takes any) → command table or host operation → reply.
+// Large results, and a large argument sent apart, travel by transfer
+// (transfer_tickets.hpp), for allowed calls only.
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +16,7 @@
 #include "bridge/host_operations.hpp"
 #include "bridge/origin.hpp"
 #include "bridge/responder.hpp"
+#include "bridge/transfer_tickets.hpp"
 #include "bridge/wire_format.hpp"
 
 namespace brindlex {
@@ -24,18 +28,28 @@ struct CallerContext {
   std::function<std::string()> top_address;
 };
 
+// Sends one reply text (see wire_format.hpp) to the calling frame.
+using ReplySink = std::move_only_function<void(std::string reply)>;
+
 class CallPipeline {
  public:
-  CallPipeline(CallerContext callers, CommandContext commands, HostOperations& operations)
-      : m_callers(std::move(callers)), m_commands(commands), m_operations(operations) {}
+  // Without `transfers`, every reply goes by the message path and no
+  // argument may come apart. `transfers` must outlive every answer.
+  CallPipeline(CallerContext callers, CommandContext commands, HostOperations& operations,
+               TransferTickets* transfers = nullptr)
+      : m_callers(std::move(callers)), m_commands(commands), m_operations(operations), m_transfers(transfers) {}
 
-  // Answers exactly once through `responder`, now or later.
-  void handle(std::string_view message, Responder responder);
+  // Answers exactly once through `reply`, now or later.
+  void handle(std::string_view message, ReplySink reply);
 
  private:
+  Responder responder_for(const std::string& origin, ReplySink reply);
+  void handle_upload(const WireCall& call, const std::string& name, const CommandSpec& command, ReplySink reply);
+
   CallerContext m_callers;
   CommandContext m_commands;
   HostOperations& m_operations;
+  TransferTickets* m_transfers;
 };
 
 // Names longer than this are echoed in failure texts only in part.
@@ -44,5 +58,9 @@ inline constexpr std::size_t echoed_name_limit = 128;
 // The file commands' arguments carry whole files.
 inline constexpr ArgumentLimits command_argument_limits{std::size_t{1} << 30, 64};
 inline constexpr ArgumentLimits host_operation_argument_limits{std::size_t{16} << 20, 64};
+
+// How long a call whose argument comes apart waits for it on the file
+// queue: a little past the ticket's life, by which time it has expired.
+inline constexpr std::chrono::milliseconds upload_patience = TransferTickets::lifetime + std::chrono::seconds(5);
 
 }  // namespace brindlex

@@ -65,10 +65,23 @@ constexpr std::array commands{
                 }},
     CommandSpec{"write_text_file", true,
                 [](Invocation&& call, CommandContext& context) {
+                  if (call.upload) {
+                    // The content comes apart: the work waits for it, in
+                    // its place on the queue, and reads it there.
+                    queue_with_string_arguments<1>(
+                        call, context, "write_text_file", {"path"},
+                        [upload = call.upload](std::string path) -> CommandResult {
+                          auto content = upload->receive();
+                          if (!content) return command_failure(std::move(content.error()));
+                          return write_text_file(path, *content);
+                        });
+                    return;
+                  }
                   queue_with_string_arguments<2>(
                       call, context, "write_text_file", {"path", "content"},
                       [](std::string path, std::string content) { return write_text_file(path, content); });
-                }},
+                },
+                "content"},
     CommandSpec{"list_dir", true,
                 [](Invocation&& call, CommandContext& context) {
                   queue_with_string_arguments<2>(call, context, "list_dir", {"path", "ext"},
@@ -104,8 +117,10 @@ const CommandSpec* find_command(std::string_view name) {
   return found == commands.end() ? nullptr : &*found;
 }
 
-void run_command(const CommandSpec& command, CallArguments arguments, Responder responder, CommandContext& context) {
-  command.run(Invocation{std::string(command.name), std::move(arguments), std::move(responder)}, context);
+void run_command(const CommandSpec& command, CallArguments arguments, Responder responder, CommandContext& context,
+                 std::shared_ptr<ArgumentUpload> upload) {
+  command.run(Invocation{std::string(command.name), std::move(arguments), std::move(responder), std::move(upload)},
+              context);
 }
 
 bool handle_command(Invocation&& invocation, CommandContext& context) {

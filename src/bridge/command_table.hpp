@@ -1,9 +1,11 @@
 #pragma once
 // The fixed table of native commands behind the script bridge.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "bridge/argument_upload.hpp"
 #include "bridge/arguments.hpp"
 #include "bridge/responder.hpp"
 #include "bridge/work_queue.hpp"
@@ -17,6 +19,9 @@ struct Invocation {
   std::string name;
   CallArguments arguments;
   Responder responder;
+  // Set when the command's upload argument comes apart (see
+  // CommandSpec::upload_argument); the arguments then lack it.
+  std::shared_ptr<ArgumentUpload> upload{};
 };
 
 // What the host supplies to commands itself; the page never sends these.
@@ -37,12 +42,17 @@ struct CommandSpec {
   // come with the call are neither parsed nor judged.
   bool takes_arguments;
   void (*run)(Invocation&&, CommandContext&);
+  // The one argument that may come apart from the call, by upload, when
+  // it is too large for the message path; empty when none may.
+  std::string_view upload_argument{};
 };
 
 // Runs the command and answers through the responder, exactly once: file
 // commands once their work on the queue is done, the pickers when their
 // dialog closes, argument failures at once.
-void run_command(const CommandSpec& command, CallArguments arguments, Responder responder, CommandContext& context);
+// With `upload`, the command's upload argument comes apart.
+void run_command(const CommandSpec& command, CallArguments arguments, Responder responder, CommandContext& context,
+                 std::shared_ptr<ArgumentUpload> upload = nullptr);
 
 // find_command + run_command. Returns false, leaving the invocation
 // untouched, when the name is in no table: the caller then answers with

@@ -1,19 +1,12 @@
 #include "bridge/wire_format.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/json_writer.hpp"
 
 namespace brindlex {
 namespace {
-
-std::string invalid_args_text(std::string_view command, std::string_view what) {
-  std::string text = "invalid args for command `";
-  text += command;
-  text += "`: ";
-  text += what;
-  return text;
-}
 
 // The deepest nesting of arrays and objects in JSON text, counted without
 // parsing (brackets inside strings do not count). Stops counting once past
@@ -49,22 +42,43 @@ std::size_t nesting_depth(std::string_view text, std::size_t limit) {
   return deepest;
 }
 
+// The JSON array on the line at the start of `rest`, which then moves past
+// the line; nothing when there is no such line or it is no array of `size`.
+std::optional<nlohmann::json> header_line(std::string_view& rest, std::size_t size) {
+  const std::size_t newline = rest.substr(0, header_limit + 1).find('\n');
+  if (newline == std::string_view::npos) return std::nullopt;
+  auto line = nlohmann::json::parse(rest.substr(0, newline), nullptr, false);
+  rest.remove_prefix(newline + 1);
+  if (line.is_discarded() || !line.is_array() || line.size() != size) return std::nullopt;
+  return line;
+}
+
 }  // namespace
 
+std::string invalid_args_text(std::string_view command, std::string_view what) {
+  std::string text = "invalid args for command `";
+  text += command;
+  text += "`: ";
+  text += what;
+  return text;
+}
+
 std::expected<WireCall, std::string> decode_wire_call(std::string_view message) {
-  const std::size_t newline = message.substr(0, header_limit + 1).find('\n');
-  if (newline == std::string_view::npos) return std::unexpected(std::string(malformed_call_text));
-  auto header = nlohmann::json::parse(message.substr(0, newline), nullptr, false);
-  if (header.is_discarded() || !header.is_array() || header.size() != 4 || !header[1].is_string() ||
-      !header[2].is_boolean() || !header[3].is_boolean()) {
-    return std::unexpected(std::string(malformed_call_text));
+  const auto malformed = [] { return std::unexpected(std::string(malformed_call_text)); };
+  std::string_view rest = message;
+  auto frame = header_line(rest, 2);
+  if (!frame || !(*frame)[0].is_string() || !(*frame)[1].is_boolean()) return malformed();
+  auto call_line = header_line(rest, 3);
+  if (!call_line || !(*call_line)[1].is_boolean() || !((*call_line)[2].is_null() || (*call_line)[2].is_string())) {
+    return malformed();
   }
   WireCall call;
-  call.name = std::move(header[0]);
-  call.frame_origin = header[1].get<std::string>();
-  call.bytes_payload = header[2].get<bool>();
-  call.top_frame = header[3].get<bool>();
-  call.arguments_text = message.substr(newline + 1);
+  call.frame_origin = (*frame)[0].get<std::string>();
+  call.top_frame = (*frame)[1].get<bool>();
+  call.name = std::move((*call_line)[0]);
+  call.bytes_payload = (*call_line)[1].get<bool>();
+  if ((*call_line)[2].is_string()) call.upload_key = (*call_line)[2].get<std::string>();
+  call.arguments_text = rest;
   return call;
 }
 
@@ -90,6 +104,45 @@ void encode_reply(std::string& out, const CommandResult& result) {
   out.clear();
   out += result ? '1' : '0';
   append_json(out, result ? *result : nlohmann::json(result.error()));
+}
+
+PreparedReply prepare_reply(CommandResult&& result, std::size_t transfer_threshold) {
+  PreparedReply reply;
+  if (result && result->is_string() && result->get_ref<const std::string&>().size() > transfer_threshold) {
+    // The page decodes the body as UTF-8 with the same replacement of
+    // invalid sequences that the JSON writer makes, so the text goes as
+    // it is.
+    reply.kind = PreparedReply::Kind::text_transfer;
+    reply.text = std::move(result->get_ref<std::string&>());
+    return reply;
+  }
+  if (!result) {
+    encode_reply(reply.text, result);
+    return reply;
+  }
+  std::string json;
+  append_json(json, *result);
+  if (json.size() > transfer_threshold) {
+    reply.kind = PreparedReply::Kind::json_transfer;
+    reply.text = std::move(json);
+  } else {
+    reply.text.reserve(json.size() + 1);
+    reply.text += '1';
+    reply.text += json;
+  }
+  return reply;
+}
+
+std::string transfer_reply(PreparedReply::Kind kind, std::string_view address) {
+  std::string reply(1, kind == PreparedReply::Kind::text_transfer ? 't' : 'j');
+  reply += address;
+  return reply;
+}
+
+std::string upload_reply(std::string_view address) {
+  std::string reply(1, 'u');
+  reply += address;
+  return reply;
 }
 
 }  // namespace brindlex

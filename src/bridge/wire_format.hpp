@@ -1,14 +1,26 @@
 #pragma once
 // The bridge's wire format, read and written without a window.
 //
-// A call arrives as one text: a JSON header `[name, frame origin, bytes
-// payload, top frame]`, a line feed, then the arguments as JSON text. The
-// relay in the isolated script world writes the header, so the origin and
-// the frame flag are the engine's, never the page's. A reply is "1" + JSON
-// result or "0" + JSON failure text.
+// A call arrives as one text of three parts, each of the first two on a
+// line of its own:
+//   [frame origin, top frame]           written by the relay
+//   [name, bytes payload, upload key]   written by the page's bridge
+//   the arguments as JSON text          the page's
+// The relay in the isolated script world writes the first line and never
+// reads the rest, so the origin and the frame flag are the engine's, never
+// the page's. The upload key is null, or the name of one argument that
+// follows apart, by a transfer (see transfer_tickets.hpp).
+//
+// A reply is one text whose first character says what follows:
+//   "1" + JSON result, "0" + JSON failure text: the answer itself;
+//   "t" + address: a text result, to be fetched from that address;
+//   "j" + address: a JSON result, to be fetched from that address;
+//   "u" + address: send the upload argument to that address by POST; the
+//                  answer comes back as the response, "1…" or "0…".
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,18 +34,20 @@ namespace brindlex {
 struct WireCall {
   nlohmann::json name;  // checked by the pipeline: it must be a string
   std::string frame_origin;
-  bool bytes_payload = false;
   bool top_frame = false;
+  bool bytes_payload = false;
+  std::optional<std::string> upload_key;
   std::string_view arguments_text;  // points into the message
 };
 
-// A header longer than this cannot be honest: names are short and the
-// origin is the engine's.
+// A header line longer than this cannot be honest: names are short and
+// the origin is the engine's.
 inline constexpr std::size_t header_limit = 4096;
 
 inline constexpr std::string_view malformed_call_text = "Appel mal formé";
 
-// The header and where the arguments are; fails with malformed_call_text.
+// The two header lines and where the arguments are; fails with
+// malformed_call_text.
 std::expected<WireCall, std::string> decode_wire_call(std::string_view message);
 
 // Limits on the arguments' JSON text: size, and nesting depth (deeply
@@ -48,7 +62,34 @@ struct ArgumentLimits {
 std::expected<nlohmann::json, std::string> parse_call_arguments(std::string_view text, std::string_view command,
                                                                 const ArgumentLimits& limits);
 
+// "invalid args for command `command`: what"
+std::string invalid_args_text(std::string_view command, std::string_view what);
+
 // Appends the reply to `out` (cleared first).
 void encode_reply(std::string& out, const CommandResult& result);
+
+// A reply made ready to send: the answer itself, or the body of a result
+// large enough to travel by transfer instead.
+struct PreparedReply {
+  enum class Kind {
+    answer,         // `text` is the whole reply, "1…" or "0…"
+    text_transfer,  // `text` is the result's own text, unescaped
+    json_transfer,  // `text` is the result as JSON
+  };
+  Kind kind = Kind::answer;
+  std::string text;
+};
+
+// Never transfer: every reply is an answer.
+inline constexpr std::size_t no_transfer = static_cast<std::size_t>(-1);
+
+// Prepares `result` for sending; results of more than `transfer_threshold`
+// bytes become transfers (failures never do). A text result is moved, not
+// copied or escaped. Safe on any thread.
+PreparedReply prepare_reply(CommandResult&& result, std::size_t transfer_threshold);
+
+// The reply that points the page at a transfer address.
+std::string transfer_reply(PreparedReply::Kind kind, std::string_view address);
+std::string upload_reply(std::string_view address);
 
 }  // namespace brindlex

@@ -10,6 +10,8 @@
 #include "base/utf8.hpp"
 #include "bridge/access_policy.hpp"
 #include "bridge/call_pipeline.hpp"
+#include "bridge/loader_address.hpp"
+#include "bridge/transfer_tickets.hpp"
 #include "commands/app_state.hpp"
 #include "commands/server_url.hpp"
 #include "commands/startup_capture.hpp"
@@ -23,6 +25,7 @@
 #include "host/image_table.hpp"
 #include "host/main_window.hpp"
 #include "host/script_bridge.hpp"
+#include "host/transfer_scheme.hpp"
 #include "host/website_data.hpp"
 
 namespace brindlex::host {
@@ -68,8 +71,14 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   // No arguments for GTK either: the program has no command-line options.
   if (!gtk_init_check(nullptr, nullptr)) return fail_to_start(display_failure());
 
+  // Resolved once: the loader page leaves for this address without asking,
+  // and its origin is the one trusted.
+  const std::string server_address = resolve_server_url();
   const auto context = create_persistent_web_context();
-  register_embedded_scheme(context.get(), pages);
+  register_embedded_scheme(context.get(), pages,
+                           [server_address](std::string& page) { write_server_address(page, server_address); });
+  TransferTickets transfers;
+  TransferScheme transfer_scheme(context.get(), transfers);
   const auto content = adopt(webkit_user_content_manager_new());
 
   EventHub events;
@@ -84,13 +93,14 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   ImageTable images;
   FileWorkQueue files;
   files.follow_page_of(main.web_view);
+  transfer_scheme.serve_view(main.web_view);
   GtkHostOperations operations(HostServices{main.window, main.web_view, dialogs, events, images});
-  CallPipeline pipeline(CallerContext{trusted_server_origin(engine_origin_of(resolve_server_url())),
+  CallPipeline pipeline(CallerContext{trusted_server_origin(engine_origin_of(server_address)),
                                       [view = main.web_view] {
                                         const char* uri = webkit_web_view_get_uri(view);
                                         return std::string(uri != nullptr ? uri : "");
                                       }},
-                        CommandContext{state, dialogs, files}, operations);
+                        CommandContext{state, dialogs, files}, operations, &transfers);
   install_script_bridge(content.get(), pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
 
   // The root of the embedded origin itself, which serves the loader page.

@@ -10,6 +10,7 @@ namespace {
 
 struct PageSet {
   std::span<const EmbeddedFile> pages;
+  PageFilter filter;
 };
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
@@ -23,6 +24,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   }
 
   auto* expanded = new std::string(expand(*file));
+  if (set->filter) set->filter(*expanded);
   g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
       expanded->data(), expanded->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, expanded);
   const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
@@ -35,9 +37,9 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_embedded_scheme(WebKitWebContext* context, std::span<const EmbeddedFile> pages) {
+void register_embedded_scheme(WebKitWebContext* context, std::span<const EmbeddedFile> pages, PageFilter filter) {
   webkit_web_context_register_uri_scheme(
-      context, std::string(embedded_scheme).c_str(), serve, new PageSet{pages},
+      context, std::string(embedded_scheme).c_str(), serve, new PageSet{pages, std::move(filter)},
       [](gpointer data) { delete static_cast<PageSet*>(data); });
 }
 

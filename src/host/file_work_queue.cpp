@@ -10,13 +10,14 @@ struct FileWorkQueue::Job {
   unsigned page_generation;
   std::shared_ptr<State> state;
   GMainContext* main_context;
-  std::optional<CommandResult> result{};
+  std::optional<PreparedReply> reply{};
 };
 
 FileWorkQueue::FileWorkQueue()
     : m_main_context(g_main_context_ref_thread_default()),
-      // One thread: the calls keep their order.
-      m_pool(g_thread_pool_new(&FileWorkQueue::work_on, nullptr, 1, FALSE, nullptr)) {}
+      // One thread of its own, kept for the life of the window: the calls
+      // keep their order, and none waits for a thread to be started.
+      m_pool(g_thread_pool_new(&FileWorkQueue::work_on, nullptr, 1, TRUE, nullptr)) {}
 
 FileWorkQueue::~FileWorkQueue() {
   // Waiting calls are dropped; one still running finishes on its own and
@@ -48,18 +49,21 @@ void FileWorkQueue::follow_page_of(WebKitWebView* view) {
 
 void FileWorkQueue::work_on(gpointer data, gpointer) {
   auto* job = static_cast<Job*>(data);
+  // The reply is made ready here too (encoded, or moved aside for a
+  // transfer), so that a large result costs the main thread nothing.
   if (job->page_generation == job->state->page_generation.load()) {
-    job->result = job->work();
+    job->reply = job->responder.prepare(job->work());
   } else {
-    job->result = command_failure(dropped_text);
+    job->reply = job->responder.prepare(command_failure(dropped_text));
   }
   job->work = nullptr;  // whatever the work held is freed here, off the main thread
-  // The answer, and the responder itself, belong to the main thread.
+  // Sending the answer, and the responder itself, belong to the main
+  // thread.
   g_main_context_invoke_full(
       job->main_context, G_PRIORITY_DEFAULT,
       +[](gpointer finished) -> gboolean {
         auto* done = static_cast<Job*>(finished);
-        done->responder.answer(std::move(*done->result));
+        done->responder.deliver(std::move(*done->reply));
         return G_SOURCE_REMOVE;
       },
       job, +[](gpointer finished) { delete static_cast<Job*>(finished); });

@@ -9,32 +9,22 @@
 namespace brindlex::host {
 namespace {
 
-// A reply buffer kept across calls, since large results would otherwise
-// pay for fresh memory at every call; given back after a large one.
-constexpr std::size_t kept_reply_capacity = std::size_t{1} << 20;
-
-struct BridgeState {
-  CallPipeline& pipeline;
-  std::string reply_buffer;
-};
-
-Responder responder_for(JSCValue* message, WebKitScriptMessageReply* reply, BridgeState& state) {
-  // The reply value must be made in the message's own context, which the
-  // retained message keeps alive until the answer.
-  return Responder([message = retain(message), reply = ScriptReplyPtr(webkit_script_message_reply_ref(reply)),
-                    &state](CommandResult result) {
-    encode_reply(state.reply_buffer, result);
-    const auto value = adopt(jsc_value_new_string(jsc_value_get_context(message.get()), state.reply_buffer.c_str()));
+// Carries the reply text back to the relay that posted the message. The
+// value must be made in the message's own context, which the retained
+// message keeps alive until the answer. Large results never come this way:
+// the pipeline sends them by transfer.
+ReplySink reply_to(JSCValue* message, WebKitScriptMessageReply* reply) {
+  return [message = retain(message), reply = ScriptReplyPtr(webkit_script_message_reply_ref(reply))](
+             std::string text) {
+    const auto value = adopt(jsc_value_new_string(jsc_value_get_context(message.get()), text.c_str()));
     webkit_script_message_reply_return_value(reply.get(), value.get());
-    if (state.reply_buffer.capacity() > kept_reply_capacity) std::string().swap(state.reply_buffer);
-  });
+  };
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-  auto& state = *static_cast<BridgeState*>(data);
-  Responder responder = responder_for(message, reply, state);
+  auto& pipeline = *static_cast<CallPipeline*>(data);
   const GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
-  state.pipeline.handle(text ? std::string_view(text.get()) : std::string_view(), std::move(responder));
+  pipeline.handle(text ? std::string_view(text.get()) : std::string_view(), reply_to(message, reply));
   return TRUE;
 }
 
@@ -54,10 +44,8 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 
 void install_script_bridge(WebKitUserContentManager* manager, CallPipeline& pipeline,
                            std::initializer_list<std::string_view> extra_main_world_scripts) {
-  g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
-                        G_CALLBACK(on_message), new BridgeState{pipeline, {}},
-                        [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); },
-                        GConnectFlags{});
+  g_signal_connect(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
+                   G_CALLBACK(on_message), &pipeline);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name,
                                                                           bridge_world_name);
   add_script(manager, embedded::bridge_js, nullptr);

@@ -3,6 +3,7 @@
 // parsed within limits into an object or refused with a text that says why.
 #include "bridge/call_pipeline.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/random_bytes.hpp"
 #include "case_names.hpp"
+#include "replies.hpp"
 #include "temp_dir.hpp"
 
 namespace brindlex {
@@ -23,10 +26,12 @@ constexpr const char* trusted = "http://127.0.0.1:8080";
 constexpr const char* stranger = "http://localhost:9090";
 constexpr const char* server_url = "http://127.0.0.1:8080/app";
 
-// The relay's text: JSON header, a line feed, the arguments.
+// The text a call arrives as: the relay's frame line, the page's call
+// line, the arguments.
 std::string wire(const json& name, std::string_view origin, std::string_view arguments, bool bytes = false,
-                 bool top = true) {
-  return json::array({name, origin, bytes, top}).dump() + "\n" + std::string(arguments);
+                 bool top = true, const json& upload = nullptr) {
+  return json::array({origin, top}).dump() + "\n" + json::array({name, bytes, upload}).dump() + "\n" +
+         std::string(arguments);
 }
 
 struct RecordingOperations : HostOperations {
@@ -56,7 +61,7 @@ class Pipeline : public ::testing::Test {
   // Every answer the page would receive for one message.
   std::vector<CommandResult> send(const std::string& message) {
     std::vector<CommandResult> answers;
-    m_pipeline.handle(message, Responder([&](CommandResult result) { answers.push_back(std::move(result)); }));
+    m_pipeline.handle(message, [&](std::string reply) { answers.push_back(testing::result_of_reply(reply)); });
     return answers;
   }
 
@@ -99,15 +104,28 @@ const std::string refused_read = "Command read_text_file not allowed by ACL";
 INSTANTIATE_TEST_SUITE_P(
     Cases, PipelineAnswers,
     ::testing::Values(
-        // The header.
+        // The two header lines.
         WireCase{"empty_message", "", command_failure("Appel mal formé")},
-        WireCase{"no_line_feed", R"(["dir_exists","http://127.0.0.1:8080",false,true])", command_failure("Appel mal formé")},
-        WireCase{"header_not_an_array", "{}\n{}", command_failure("Appel mal formé")},
-        WireCase{"header_too_short", R"(["dir_exists","http://127.0.0.1:8080",false])" "\n{}",
+        WireCase{"no_line_feed", R"(["http://127.0.0.1:8080",true])", command_failure("Appel mal formé")},
+        WireCase{"frame_line_only", R"(["http://127.0.0.1:8080",true])" "\n{}", command_failure("Appel mal formé")},
+        WireCase{"frame_line_not_an_array", "{}\n[\"dir_exists\",false,null]\n{}", command_failure("Appel mal formé")},
+        WireCase{"frame_line_too_short", R"(["http://127.0.0.1:8080"])" "\n" R"(["dir_exists",false,null])" "\n{}",
                  command_failure("Appel mal formé")},
-        WireCase{"origin_not_a_string", R"(["dir_exists",5,false,true])" "\n{}", command_failure("Appel mal formé")},
+        WireCase{"origin_not_a_string", R"([5,true])" "\n" R"(["dir_exists",false,null])" "\n{}",
+                 command_failure("Appel mal formé")},
+        WireCase{"call_line_too_short", R"(["http://127.0.0.1:8080",true])" "\n" R"(["dir_exists",false])" "\n{}",
+                 command_failure("Appel mal formé")},
+        WireCase{"upload_key_a_number", wire("write_text_file", trusted, "{}", false, true, 5),
+                 command_failure("Appel mal formé")},
         WireCase{"header_longer_than_any_honest_one", wire(std::string(10000, 'n'), trusted, "{}"),
                  command_failure("Appel mal formé")},
+        // An argument sent apart needs transfers, a command that takes one,
+        // and an allowed caller.
+        WireCase{"upload_without_transfers", wire("write_text_file", trusted, R"({"path":"/x"})", false, true, "content"),
+                 command_failure("invalid args for command `write_text_file`: no argument `content` of this call can "
+                                 "be sent apart")},
+        WireCase{"stranger_asking_to_upload", wire("write_text_file", stranger, "{", false, true, "content"),
+                 command_failure("Command write_text_file not allowed by ACL")},
         // The name must be a string, and is never converted into one.
         WireCase{"name_in_an_array", wire(json::array({"dir_exists"}), trusted, R"({"path":"/"})"),
                  command_failure("invalid command name: expected a string, found an array")},
@@ -179,6 +197,195 @@ TEST(WireReply, FailuresAndResultsAreTaggedAndWrittenOnce) {
   EXPECT_EQ(out, R"(1{"a":"é"})");
   encode_reply(out, command_failure("Lecture \"impossible\""));
   EXPECT_EQ(out, R"(0"Lecture \"impossible\"")");
+}
+
+TEST(WireReply, LargeResultsArePreparedForTransfer) {
+  const std::size_t threshold = 16;
+  const std::string text = "\xEF\xBB\xBF\"quoted\"\r\n\\ é \xF0\x9D\x84\x9E and more";
+
+  const PreparedReply small = prepare_reply(CommandResult("short"), threshold);
+  EXPECT_EQ(small.kind, PreparedReply::Kind::answer);
+  EXPECT_EQ(small.text, R"(1"short")");
+
+  // A text goes as it is: no JSON escape.
+  const PreparedReply large_text = prepare_reply(CommandResult(text), threshold);
+  EXPECT_EQ(large_text.kind, PreparedReply::Kind::text_transfer);
+  EXPECT_EQ(large_text.text, text);
+
+  const json listing = json::array({"a-very-long-name.md", "another-long-name.md"});
+  const PreparedReply large_json = prepare_reply(CommandResult(listing), threshold);
+  EXPECT_EQ(large_json.kind, PreparedReply::Kind::json_transfer);
+  EXPECT_EQ(json::parse(large_json.text), listing);
+
+  // Failures are always answers, whatever their length.
+  const PreparedReply failure = prepare_reply(command_failure(text), threshold);
+  EXPECT_EQ(failure.kind, PreparedReply::Kind::answer);
+  EXPECT_EQ(testing::result_of_reply(failure.text).error(), text);
+}
+
+// Runs queued file work only when told to, on the test's thread.
+struct DeferredWorkQueue : WorkQueue {
+  void run(FileWork work, Responder responder) override { jobs.push_back({std::move(work), std::move(responder)}); }
+  void run_all() {
+    auto now = std::move(jobs);
+    jobs.clear();
+    for (auto& job : now) job.responder.answer(job.work());
+  }
+  struct Job {
+    FileWork work;
+    Responder responder;
+  };
+  std::vector<Job> jobs;
+};
+
+// Answers every host operation with a large JSON value.
+struct LargeAnswers : HostOperations {
+  void run(std::string_view, const CallArguments&, PageClass, Responder responder) override {
+    responder.answer(json{{"rgba", json(std::vector<int>(100000, 255))}});
+  }
+};
+
+class TransferPipeline : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("BRINDLEX_SERVER_URL", server_url, 1); }
+  void TearDown() override { ::unsetenv("BRINDLEX_SERVER_URL"); }
+
+  // The page's replies go to m_replies, in order.
+  void send(const std::string& message) {
+    m_pipeline.handle(message, [this](std::string reply) { m_replies.push_back(std::move(reply)); });
+  }
+
+  std::string only(const std::string& message) {
+    m_replies.clear();
+    send(message);
+    EXPECT_EQ(m_replies.size(), 1u) << "a call is answered exactly once";
+    return m_replies.empty() ? std::string() : m_replies.front();
+  }
+
+  // The ticket's path from a "t", "j" or "u" reply.
+  static std::string path_of(const std::string& reply, char tag) {
+    EXPECT_EQ(reply.substr(0, 1), std::string(1, tag)) << reply.substr(0, 80);
+    EXPECT_TRUE(reply.substr(1).starts_with(transfer_root)) << reply.substr(0, 80);
+    return reply.size() > 1 + transfer_root.size() ? "/" + reply.substr(1 + transfer_root.size()) : "";
+  }
+
+  const testing::TempDir m_folder;
+  std::vector<std::string> m_replies;
+  std::chrono::steady_clock::time_point m_now{};
+  LargeAnswers m_operations;
+  AppState m_state{std::nullopt};
+  NoDialogs m_dialogs;
+  DeferredWorkQueue m_files;
+  TransferTickets m_tickets{[this] { return m_now; }, fill_random_bytes};
+  CallPipeline m_pipeline{CallerContext{parse_origin(server_url), [] { return std::string(trusted); }},
+                          CommandContext{m_state, m_dialogs, m_files}, m_operations, &m_tickets};
+};
+
+// Text with a byte-order mark, accents, a character outside the basic
+// plane and line breaks, larger than the transfer threshold.
+std::string large_text() {
+  std::string text = "\xEF\xBB\xBF";
+  while (text.size() <= transfer_threshold) text += "Élodie paie 5,50 € \xF0\x9D\x84\x9E \"guillemets\"\r\n";
+  return text;
+}
+
+TEST_F(TransferPipeline, LargeTextResultIsFetchedOnceByItsOwnOrigin) {
+  const std::string path = m_folder / "table.md";
+  const std::string text = large_text();
+  testing::write_bytes(path, text);
+
+  send(wire("read_text_file", trusted, json{{"path", path}}.dump()));
+  m_files.run_all();
+  ASSERT_EQ(m_replies.size(), 1u);
+  const std::string ticket = path_of(m_replies[0], 't');
+
+  EXPECT_EQ(m_tickets.redeem(ticket, stranger, "GET").error(), TransferTickets::other_origin_text);
+  EXPECT_EQ(m_tickets.redeem(ticket, "", "GET").error(), TransferTickets::other_origin_text) << "no Origin: nobody's";
+  auto fetched = m_tickets.redeem(ticket, trusted, "GET");
+  ASSERT_TRUE(fetched) << fetched.error();
+  const auto& body = std::get<TransferTickets::Download>(*fetched).body;
+  EXPECT_EQ(body.kind, PreparedReply::Kind::text_transfer);
+  EXPECT_EQ(body.text, text) << "the text, byte for byte, unescaped";
+  EXPECT_EQ(m_tickets.redeem(ticket, trusted, "GET").error(), TransferTickets::unknown_text) << "used once";
+}
+
+TEST_F(TransferPipeline, LargeJsonResultIsFetchedByTicket) {
+  const std::string ticket = path_of(only(wire("host:image|rgba", embedded, "{}")), 'j');
+  auto fetched = m_tickets.redeem(ticket, embedded, "GET");
+  ASSERT_TRUE(fetched) << fetched.error();
+  const auto& body = std::get<TransferTickets::Download>(*fetched).body;
+  EXPECT_EQ(body.kind, PreparedReply::Kind::json_transfer);
+  EXPECT_EQ(json::parse(body.text).at("rgba").size(), 100000u);
+}
+
+TEST_F(TransferPipeline, RefusedCallersGetNoTicket) {
+  const std::string path = m_folder / "table.md";
+  testing::write_bytes(path, large_text());
+  EXPECT_EQ(only(wire("read_text_file", stranger, json{{"path", path}}.dump())),
+            R"(0"Command read_text_file not allowed by ACL")");
+  EXPECT_EQ(only(wire("write_text_file", stranger, json{{"path", path}}.dump(), false, true, "content")),
+            R"(0"Command write_text_file not allowed by ACL")");
+  EXPECT_TRUE(m_files.jobs.empty());
+  EXPECT_TRUE(m_tickets.empty());
+}
+
+// The write waits in its place on the queue for its content: a read sent
+// right after it, without waiting, reads what it wrote.
+TEST_F(TransferPipeline, UploadedContentIsWrittenInItsPlace) {
+  const std::string path = m_folder / "table.md";
+  const std::string text = large_text();
+  const std::string upload =
+      path_of(only(wire("write_text_file", trusted, json{{"path", path}}.dump(), false, true, "content")), 'u');
+  m_replies.clear();
+  send(wire("read_text_file", trusted, json{{"path", path}}.dump()));
+  EXPECT_TRUE(m_replies.empty());
+  ASSERT_EQ(m_files.jobs.size(), 2u);
+
+  EXPECT_EQ(m_tickets.redeem(upload, stranger, "POST").error(), TransferTickets::other_origin_text);
+  EXPECT_EQ(m_tickets.redeem(upload, trusted, "GET").error(), TransferTickets::wrong_method_text);
+  auto posted = m_tickets.redeem(upload, trusted, "POST");
+  ASSERT_TRUE(posted) << posted.error();
+  std::vector<std::string> upload_answers;
+  std::get<TransferTickets::Upload>(*posted).upload->arrive(
+      [&text](std::size_t) -> IoResult<std::string> { return text; },
+      [&upload_answers](std::string reply) { upload_answers.push_back(std::move(reply)); });
+  EXPECT_EQ(m_tickets.redeem(upload, trusted, "POST").error(), TransferTickets::unknown_text) << "used once";
+
+  m_files.run_all();
+  EXPECT_EQ(upload_answers, std::vector<std::string>{"1null"});
+  EXPECT_EQ(testing::read_bytes(path), text);
+  ASSERT_EQ(m_replies.size(), 1u);
+  auto read = m_tickets.redeem(path_of(m_replies[0], 't'), trusted, "GET");
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(std::get<TransferTickets::Download>(*read).body.text, text);
+}
+
+TEST_F(TransferPipeline, ArgumentFailuresAreAnsweredWithoutTicket) {
+  EXPECT_EQ(only(wire("write_text_file", trusted, "{}", false, true, "content")),
+            R"(0"invalid args `path` for command `write_text_file`: command write_text_file missing required key path")");
+  EXPECT_EQ(only(wire("write_text_file", trusted, "[1]", false, true, "content")),
+            R"(0"invalid args for command `write_text_file`: expected an object, found an array")");
+  EXPECT_EQ(only(wire("read_text_file", trusted, R"({"path":"/x"})", false, true, "path")),
+            R"(0"invalid args for command `read_text_file`: no argument `path` of this call can be sent apart")");
+  EXPECT_EQ(only(wire("host:image|rgba", embedded, "{}", false, true, "content")),
+            R"(0"invalid args for command `host:image|rgba`: no argument `content` of this call can be sent apart")");
+  EXPECT_TRUE(m_files.jobs.empty());
+  EXPECT_TRUE(m_tickets.empty());
+}
+
+// An upload that never comes does not hold the queue: its ticket expires
+// and the write fails without touching the file.
+TEST_F(TransferPipeline, ExpiredUploadFailsTheWrite) {
+  const std::string path = m_folder / "table.md";
+  testing::write_bytes(path, "ancien");
+  const std::string upload =
+      path_of(only(wire("write_text_file", trusted, json{{"path", path}}.dump(), false, true, "content")), 'u');
+  m_now += TransferTickets::lifetime;
+  m_tickets.drop_expired();
+  EXPECT_TRUE(m_tickets.empty());
+  m_files.run_all();
+  EXPECT_EQ(testing::read_bytes(path), "ancien");
+  EXPECT_EQ(m_tickets.redeem(upload, trusted, "POST").error(), TransferTickets::unknown_text);
 }
 
 }  // namespace

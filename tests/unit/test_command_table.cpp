@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
+#include "replies.hpp"
 #include "temp_dir.hpp"
 
 namespace brindlex {
@@ -48,8 +49,9 @@ class CommandTable : public ::testing::Test {
   // Plays the host: hands the call over and, when the table does not know
   // the name, rejects it with the not-found text.
   void dispatch(std::string name, CallArguments arguments, Outcome& outcome) {
-    Invocation call{std::move(name), std::move(arguments),
-                    Responder([&outcome](CommandResult result) { outcome.answers.push_back(std::move(result)); })};
+    Invocation call{std::move(name), std::move(arguments), Responder([&outcome](PreparedReply reply) {
+                      outcome.answers.push_back(testing::result_of_reply(reply));
+                    })};
     outcome.handled = handle_command(std::move(call), m_context);
     if (!outcome.handled) call.responder.answer(command_failure(not_found_text(call.name)));
   }

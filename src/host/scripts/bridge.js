@@ -2,6 +2,11 @@
 // the relay in the isolated world, which alone can reach the native side
 // and which adds the frame's real origin. Built-ins are captured now so
 // that a page replacing them later cannot break its own bridge.
+//
+// Large results come by transfer: the reply names an address from which
+// the result is fetched, once. A large file content to write goes the same
+// way in the other direction: the call is sent without it, and the reply
+// names the address to post it to.
 (() => {
   "use strict";
   if (Object.prototype.hasOwnProperty.call(window, "__BRINDLEX__")) return;
@@ -13,44 +18,108 @@
   const parse = JSON.parse;
   const isView = ArrayBuffer.isView;
   const NativePromise = Promise;
+  const fetchNative = window.fetch.bind(window);
+  const responseOk = Object.getOwnPropertyDescriptor(Response.prototype, "ok").get;
+  const responseText = Response.prototype.text;
+  const responseJson = Response.prototype.json;
+  const indexOf = String.prototype.indexOf;
+  const slice = String.prototype.slice;
+  const isWellFormed = String.prototype.isWellFormed;
   const pending = new Map();
   const mapGet = Map.prototype.get, mapSet = Map.prototype.set, mapDelete = Map.prototype.delete;
   let nextId = 1;
 
+  // Arguments that may come apart, by command, and from which length on.
+  const uploadable = { __proto__: null, write_text_file: "content" };
+  const uploadThreshold = 128 * 1024;
+
+  async function transfer(address, init, read) {
+    let response;
+    try {
+      response = await fetchNative(address, { ...init, cache: "no-store", credentials: "omit" });
+    } catch (error) {
+      throw "Transfert impossible : " + String(error);
+    }
+    if (!responseOk.call(response)) throw await responseText.call(response);
+    return read.call(response);
+  }
+
+  // A reply: "1" + JSON result, "0" + JSON failure text, "t" / "j" + the
+  // address of a text / JSON result, "u" + where to post the upload.
+  function settle(call, reply) {
+    const tag = reply[0];
+    const rest = slice.call(reply, 1);
+    if (tag === "1" || tag === "0") {
+      let value;
+      try {
+        value = parse(rest);
+      } catch (error) {
+        call.reject(String(error));
+        return;
+      }
+      if (tag === "1") call.resolve(value); else call.reject(value);
+    } else if (tag === "t" || tag === "j") {
+      transfer(rest, { method: "GET" }, tag === "t" ? responseText : responseJson).then(call.resolve, call.reject);
+    } else if (tag === "u") {
+      const body = call.upload;
+      call.upload = undefined;
+      transfer(rest, { method: "POST", body }, responseText).then((answer) => settle(call, answer), call.reject);
+    } else {
+      call.reject("Réponse illisible");
+    }
+  }
+
   listen("brindlex:reply", (event) => {
     const detail = event.detail;
-    if (!detail || typeof detail.id !== "number" || typeof detail.reply !== "string") return;
-    const call = mapGet.call(pending, detail.id);
-    if (!call) return;
-    mapDelete.call(pending, detail.id);
-    // "1" + JSON result, or "0" + JSON failure text.
-    let value;
-    try {
-      value = parse(detail.reply.slice(1));
-    } catch (error) {
-      call.reject(String(error));
-      return;
-    }
-    if (detail.reply[0] === "1") call.resolve(value); else call.reject(value);
+    if (typeof detail !== "string") return;
+    const cut = indexOf.call(detail, "\n");
+    const id = Number(slice.call(detail, 0, cut));
+    const call = mapGet.call(pending, id);
+    if (cut < 0 || !call) return;
+    mapDelete.call(pending, id);
+    settle(call, slice.call(detail, cut + 1));
   }, true);
+
+  // The argument of `args` that goes apart, as { key, value }, or undefined.
+  function argumentApart(name, args) {
+    const key = typeof name === "string" ? uploadable[name] : undefined;
+    if (key === undefined || typeof args !== "object" || typeof args.toJSON === "function") return undefined;
+    const value = args[key];
+    // Text that is not well-formed would be mended on the way; it goes
+    // through the message path, which refuses it.
+    if (typeof value !== "string" || value.length <= uploadThreshold) return undefined;
+    return isWellFormed !== undefined && isWellFormed.call(value) ? { key, value } : undefined;
+  }
 
   function invoke(name, args) {
     return new NativePromise((resolve, reject) => {
       const id = nextId++;
       const bytes = args instanceof ArrayBuffer || isView(args);
       let argsJson = "{}";
+      let apart;
       if (!bytes && args !== undefined && args !== null) {
         try {
-          argsJson = stringify(args);
+          apart = argumentApart(name, args);
+          argsJson = apart === undefined ? stringify(args) : stringify(args, function (member, value) {
+            return this === args && member === apart.key ? undefined : value;
+          });
         } catch (error) {
           reject("Arguments illisibles : " + String(error));
           return;
         }
         if (argsJson === undefined) argsJson = "{}";
       }
-      mapSet.call(pending, id, { resolve, reject });
-      // The name goes as it is: the native side refuses anything but a string.
-      dispatch(new CallEvent("brindlex:call", { detail: { id, name, args: argsJson, bytes } }));
+      // The name goes as it is: the native side refuses anything but a
+      // string. What JSON cannot write (a BigInt) goes as null.
+      const key = apart === undefined ? null : apart.key;
+      let callLine;
+      try {
+        callLine = stringify([name, bytes, key]);
+      } catch (error) {
+        callLine = stringify([null, bytes, key]);
+      }
+      mapSet.call(pending, id, { resolve, reject, upload: apart === undefined ? undefined : apart.value });
+      dispatch(new CallEvent("brindlex:call", { detail: id + "\n" + callLine + "\n" + argsJson }));
     });
   }
 

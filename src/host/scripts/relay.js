@@ -1,6 +1,10 @@
 // Runs in the isolated script world, out of reach of page script. Carries
-// calls from the page's bridge to the native handler together with this
-// frame's own origin, and carries the answers back.
+// calls from the page's bridge to the native handler behind a first line
+// of its own, this frame's origin, and carries the answers back. It never
+// reads what the page wrote: that goes on as it came.
+//
+// Both events carry plain strings, "<call id>\n<rest>": a string crosses
+// between script worlds as it is, where an object would be copied.
 (() => {
   "use strict";
   const handler = window.webkit.messageHandlers.brindlex;
@@ -10,7 +14,7 @@
 
   function answer(id, reply) {
     if (window.document !== ownDocument) return;
-    window.dispatchEvent(new CustomEvent("brindlex:reply", { detail: { id, reply } }));
+    window.dispatchEvent(new CustomEvent("brindlex:reply", { detail: id + "\n" + reply }));
   }
 
   // Called by the host (in this world only) to deliver an event.
@@ -20,19 +24,12 @@
 
   window.addEventListener("brindlex:call", (event) => {
     const detail = event.detail;
-    if (!detail || typeof detail.id !== "number") return;
-    const id = detail.id;
-    // The name is passed on as sent; anything JSON cannot write (a BigInt,
-    // undefined) goes as null, which the native side refuses.
-    const frame = [location.origin, detail.bytes === true, window === window.top];
-    let header;
-    try {
-      header = JSON.stringify([detail.name === undefined ? null : detail.name, ...frame]);
-    } catch (error) {
-      header = JSON.stringify([null, ...frame]);
-    }
-    const args = typeof detail.args === "string" ? detail.args : "{}";
-    handler.postMessage(header + "\n" + args).then(
+    if (typeof detail !== "string") return;
+    const cut = detail.indexOf("\n");
+    if (cut < 0) return;
+    const id = detail.slice(0, cut);
+    const frame = JSON.stringify([location.origin, window === window.top]);
+    handler.postMessage(frame + "\n" + detail.slice(cut + 1)).then(
       (reply) => answer(id, String(reply)),
       (error) => answer(id, "0" + JSON.stringify(String(error && error.message ? error.message : error))));
   }, true);

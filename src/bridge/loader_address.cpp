@@ -1,0 +1,35 @@
+#include "bridge/loader_address.hpp"
+
+#include "base/json_writer.hpp"
+
+namespace brindlex {
+
+std::string script_string_literal(std::string_view text) {
+  std::string json;
+  append_json(json, nlohmann::json(std::string(text)));
+  std::string literal;
+  literal.reserve(json.size());
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (c == '<') {
+      literal += "\\u003c";
+    } else if (c == '\xE2' && i + 2 < json.size() && json[i + 1] == '\x80' &&
+               (json[i + 2] == '\xA8' || json[i + 2] == '\xA9')) {
+      literal += json[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      literal += c;
+    }
+  }
+  return literal;
+}
+
+void write_server_address(std::string& page, std::string_view address) {
+  const std::string literal = script_string_literal(address);
+  for (std::size_t at = page.find(server_address_slot); at != std::string::npos;
+       at = page.find(server_address_slot, at + literal.size())) {
+    page.replace(at, server_address_slot.size(), literal);
+  }
+}
+
+}  // namespace brindlex

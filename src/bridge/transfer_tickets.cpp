@@ -1,0 +1,96 @@
+#include "bridge/transfer_tickets.hpp"
+
+#include <array>
+
+#include "base/random_bytes.hpp"
+
+namespace brindlex {
+namespace {
+
+std::string hex(std::span<const std::byte> bytes) {
+  constexpr const char* digits = "0123456789abcdef";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (const std::byte b : bytes) {
+    const auto value = static_cast<unsigned>(b);
+    text += digits[value >> 4];
+    text += digits[value & 0xF];
+  }
+  return text;
+}
+
+}  // namespace
+
+TransferTickets::TransferTickets() : TransferTickets(std::chrono::steady_clock::now, fill_random_bytes) {}
+
+TransferTickets::TransferTickets(Clock clock, RandomSource random)
+    : m_clock(std::move(clock)), m_random(std::move(random)) {}
+
+// Uploads still waiting must not wait for a store that is gone.
+TransferTickets::~TransferTickets() { drop_all(); }
+
+std::string TransferTickets::issue(std::string_view origin, Redeemed what) {
+  std::array<std::byte, ticket_bytes> bytes{};
+  std::string ticket;
+  do {
+    m_random(bytes);
+    ticket = hex(bytes);
+  } while (m_tickets.contains(ticket));
+  const bool first = m_tickets.empty();
+  m_tickets.emplace(ticket, Ticket{parse_origin(origin), m_clock() + lifetime, std::move(what)});
+  if (first && m_on_first_ticket) m_on_first_ticket();
+  return std::string(transfer_root) + ticket;
+}
+
+std::string TransferTickets::issue_download(std::string_view origin, PreparedReply body) {
+  return issue(origin, Download{std::move(body)});
+}
+
+std::string TransferTickets::issue_upload(std::string_view origin, std::shared_ptr<ArgumentUpload> upload) {
+  return issue(origin, Upload{std::move(upload)});
+}
+
+std::expected<TransferTickets::Redeemed, std::string> TransferTickets::redeem(std::string_view path,
+                                                                              std::string_view request_origin,
+                                                                              std::string_view method) {
+  if (path.starts_with('/')) path.remove_prefix(1);
+  const auto found = m_tickets.find(path);
+  if (found == m_tickets.end()) return std::unexpected(unknown_text);
+  Ticket& ticket = found->second;
+  if (m_clock() >= ticket.expires) {
+    abandon(ticket, expired_text);
+    m_tickets.erase(found);
+    return std::unexpected(expired_text);
+  }
+  // An Origin header is sent with every cross-origin fetch and cannot be
+  // set by page script; a request without one (a navigation, an image)
+  // is nobody's.
+  const auto origin = parse_origin(request_origin);
+  if (!origin || !ticket.origin || *origin != *ticket.origin) return std::unexpected(other_origin_text);
+  const bool download = std::holds_alternative<Download>(ticket.what);
+  if (method != (download ? "GET" : "POST")) return std::unexpected(wrong_method_text);
+
+  Redeemed what = std::move(ticket.what);
+  m_tickets.erase(found);
+  return what;
+}
+
+void TransferTickets::abandon(const Ticket& ticket, const char* reason) {
+  if (const auto* upload = std::get_if<Upload>(&ticket.what)) upload->upload->abandon(reason);
+}
+
+void TransferTickets::drop_expired() {
+  const auto now = m_clock();
+  std::erase_if(m_tickets, [&](auto& entry) {
+    if (now < entry.second.expires) return false;
+    abandon(entry.second, expired_text);
+    return true;
+  });
+}
+
+void TransferTickets::drop_all() {
+  for (auto& entry : m_tickets) abandon(entry.second, page_left_text);
+  m_tickets.clear();
+}
+
+}  // namespace brindlex

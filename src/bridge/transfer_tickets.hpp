@@ -1,0 +1,105 @@
+#pragma once
+// Single-use tickets for what travels outside the message path: a large
+// result that the calling page fetches, or a large argument that it posts.
+// A ticket is issued only for a call the access policy let through, and
+// only the calling frame receives it; it names that frame's origin, works
+// once, for a request from that origin only, and expires.
+//
+// The transfer address is brindlex-transfer://localhost/<ticket>: a scheme
+// of its own, so that what it needs (CORS and a secure context for pages
+// on https) is granted to nothing else.
+//
+// Used from the thread that owns the window only.
+
+#include <chrono>
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "bridge/argument_upload.hpp"
+#include "bridge/origin.hpp"
+#include "bridge/wire_format.hpp"
+
+namespace brindlex {
+
+inline constexpr std::string_view transfer_scheme = "brindlex-transfer";
+inline constexpr std::string_view transfer_root = "brindlex-transfer://localhost/";
+
+// Results and arguments larger than this travel by transfer.
+inline constexpr std::size_t transfer_threshold = std::size_t{128} << 10;
+
+class TransferTickets {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  using RandomSource = std::function<void(std::span<std::byte>)>;
+
+  static constexpr std::chrono::seconds lifetime{30};
+  // 256 bits from the kernel's generator.
+  static constexpr std::size_t ticket_bytes = 32;
+
+  TransferTickets();
+  TransferTickets(Clock clock, RandomSource random);
+  TransferTickets(const TransferTickets&) = delete;
+  TransferTickets& operator=(const TransferTickets&) = delete;
+  ~TransferTickets();
+
+  // The address from which the frame of `origin` may fetch `body` once.
+  std::string issue_download(std::string_view origin, PreparedReply body);
+  // The address to which the frame of `origin` may post `upload` once.
+  std::string issue_upload(std::string_view origin, std::shared_ptr<ArgumentUpload> upload);
+
+  struct Download {
+    PreparedReply body;
+  };
+  struct Upload {
+    std::shared_ptr<ArgumentUpload> upload;
+  };
+  using Redeemed = std::variant<Download, Upload>;
+
+  // What a request for the transfer address `path` ("/<ticket>") gets:
+  // `request_origin` is the Origin header the engine sent (empty when it
+  // sent none), `method` the request's. A ticket is used up only when it
+  // is honoured or found expired; a request from another origin, or by
+  // the wrong method, leaves it to its own page. Fails with the text the
+  // request is refused with.
+  std::expected<Redeemed, std::string> redeem(std::string_view path, std::string_view request_origin,
+                                              std::string_view method);
+
+  // Forgets expired tickets; the uploads they waited for are abandoned.
+  void drop_expired();
+  // The page has gone: every ticket is forgotten, every upload abandoned.
+  void drop_all();
+  bool empty() const { return m_tickets.empty(); }
+  // Called whenever a ticket is issued while none was waiting: the host
+  // then watches for expiry until the store is empty again.
+  void on_first_ticket(std::function<void()> call) { m_on_first_ticket = std::move(call); }
+
+  static constexpr const char* unknown_text = "Transfert refusé : ticket inconnu ou déjà utilisé";
+  static constexpr const char* expired_text = "Transfert refusé : ticket expiré";
+  static constexpr const char* other_origin_text = "Transfert refusé : ticket émis pour une autre origine";
+  static constexpr const char* wrong_method_text = "Transfert refusé : méthode non prise en charge";
+  static constexpr const char* page_left_text = "Transfert abandonné : la page a été quittée";
+
+ private:
+  struct Ticket {
+    std::optional<Origin> origin;
+    std::chrono::steady_clock::time_point expires;
+    Redeemed what;
+  };
+
+  std::string issue(std::string_view origin, Redeemed what);
+  static void abandon(const Ticket& ticket, const char* reason);
+
+  Clock m_clock;
+  RandomSource m_random;
+  std::function<void()> m_on_first_ticket;
+  std::map<std::string, Ticket, std::less<>> m_tickets;
+};
+
+}  // namespace brindlex

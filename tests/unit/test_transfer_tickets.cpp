@@ -1,0 +1,227 @@
+// Transfer tickets: issued for an origin, honoured once for a request from
+// that origin by the right method, and never after their time; and the
+// upload a ticket lets through.
+#include "bridge/transfer_tickets.hpp"
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/random_bytes.hpp"
+#include "case_names.hpp"
+
+namespace brindlex {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* page = "https://tableur.example.com";
+
+PreparedReply text_body(std::string text) { return PreparedReply{PreparedReply::Kind::text_transfer, std::move(text)}; }
+
+class Tickets : public ::testing::Test {
+ protected:
+  std::string path_of(const std::string& address) {
+    EXPECT_TRUE(address.starts_with(transfer_root)) << address;
+    return "/" + address.substr(transfer_root.size());
+  }
+
+  std::chrono::steady_clock::time_point m_now{};
+  TransferTickets m_tickets{[this] { return m_now; }, fill_random_bytes};
+};
+
+struct RedeemCase {
+  const char* name;
+  std::string origin;  // the request's Origin header, "" for none
+  std::string method;
+  std::chrono::nanoseconds later;
+  const char* refusal;  // nullptr: honoured
+  bool kept;            // a refused ticket still works for its page
+};
+
+class RedeemingDownload : public Tickets, public ::testing::WithParamInterface<RedeemCase> {};
+
+TEST_P(RedeemingDownload, FollowsTheRules) {
+  const auto& c = GetParam();
+  const std::string ticket = path_of(m_tickets.issue_download(page, text_body("é")));
+  m_now += c.later;
+  auto redeemed = m_tickets.redeem(ticket, c.origin, c.method);
+  if (c.refusal == nullptr) {
+    ASSERT_TRUE(redeemed) << redeemed.error();
+    EXPECT_EQ(std::get<TransferTickets::Download>(*redeemed).body.text, "é");
+  } else {
+    ASSERT_FALSE(redeemed);
+    EXPECT_EQ(redeemed.error(), c.refusal);
+  }
+  // Afterwards the rightful request gets it only if the ticket was kept.
+  auto again = m_tickets.redeem(ticket, page, "GET");
+  EXPECT_EQ(again.has_value(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RedeemingDownload,
+    ::testing::Values(
+        RedeemCase{"own_origin", page, "GET", 0s, nullptr, false},
+        RedeemCase{"own_origin_as_the_engine_writes_it", "https://TABLEUR.example.com:443", "GET", 0s, nullptr, false},
+        RedeemCase{"just_before_expiry", page, "GET", TransferTickets::lifetime - 1ns, nullptr, false},
+        RedeemCase{"at_expiry", page, "GET", TransferTickets::lifetime, TransferTickets::expired_text, false},
+        RedeemCase{"long_after", page, "GET", 1h, TransferTickets::expired_text, false},
+        RedeemCase{"other_origin", "https://ailleurs.example.com", "GET", 0s, TransferTickets::other_origin_text, true},
+        RedeemCase{"other_port", "https://tableur.example.com:8443", "GET", 0s, TransferTickets::other_origin_text,
+                   true},
+        RedeemCase{"other_scheme", "http://tableur.example.com", "GET", 0s, TransferTickets::other_origin_text, true},
+        RedeemCase{"opaque_origin", "null", "GET", 0s, TransferTickets::other_origin_text, true},
+        RedeemCase{"no_origin", "", "GET", 0s, TransferTickets::other_origin_text, true},
+        RedeemCase{"posted_to", page, "POST", 0s, TransferTickets::wrong_method_text, true}),
+    ::testing::PrintToStringParamName());
+
+TEST_F(Tickets, UnknownAndReplayedTicketsAreRefused) {
+  const std::string ticket = path_of(m_tickets.issue_download(page, text_body("x")));
+  EXPECT_EQ(m_tickets.redeem("/" + std::string(64, '0'), page, "GET").error(), TransferTickets::unknown_text);
+  EXPECT_EQ(m_tickets.redeem("", page, "GET").error(), TransferTickets::unknown_text);
+  EXPECT_EQ(m_tickets.redeem(ticket.substr(0, ticket.size() - 1), page, "GET").error(), TransferTickets::unknown_text);
+  ASSERT_TRUE(m_tickets.redeem(ticket, page, "GET"));
+  EXPECT_EQ(m_tickets.redeem(ticket, page, "GET").error(), TransferTickets::unknown_text);
+  EXPECT_TRUE(m_tickets.empty());
+}
+
+TEST_F(Tickets, AreLongRandomAndDistinct) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) {
+    const std::string ticket = path_of(m_tickets.issue_download(page, text_body("x"))).substr(1);
+    EXPECT_EQ(ticket.size(), TransferTickets::ticket_bytes * 2);
+    EXPECT_EQ(ticket.find_first_not_of("0123456789abcdef"), std::string::npos) << ticket;
+    seen.insert(ticket);
+  }
+  EXPECT_EQ(seen.size(), 200u);
+}
+
+TEST_F(Tickets, ComeFromTheRandomSourceAndNeverRepeat) {
+  // A source that repeats itself: the store draws again rather than reuse.
+  int draws = 0;
+  TransferTickets tickets([this] { return m_now; },
+                          [&draws](std::span<std::byte> out) {
+                            std::ranges::fill(out, std::byte{static_cast<unsigned char>(draws < 2 ? 0xAB : 0xCD)});
+                            ++draws;
+                          });
+  std::string repeated;
+  for (int i = 0; i < 32; ++i) repeated += "ab";
+  EXPECT_EQ(tickets.issue_download(page, text_body("1")), std::string(transfer_root) + repeated);
+  EXPECT_NE(tickets.issue_download(page, text_body("2")), std::string(transfer_root) + repeated);
+  EXPECT_EQ(draws, 3);
+}
+
+TEST_F(Tickets, ExpiredTicketsAreDroppedAndTheirUploadsAbandoned) {
+  auto upload = std::make_shared<ArgumentUpload>("write_text_file", "content", 100, 10s);
+  const std::string ticket = path_of(m_tickets.issue_upload(page, upload));
+  m_tickets.issue_download(page, text_body("x"));
+  m_now += TransferTickets::lifetime / 2;
+  const std::string later = path_of(m_tickets.issue_download(page, text_body("y")));
+
+  m_now += TransferTickets::lifetime / 2;
+  m_tickets.drop_expired();
+  EXPECT_EQ(upload->receive().error(), TransferTickets::expired_text);
+  EXPECT_EQ(m_tickets.redeem(ticket, page, "POST").error(), TransferTickets::unknown_text);
+  EXPECT_TRUE(m_tickets.redeem(later, page, "GET")) << "younger tickets stay";
+}
+
+TEST_F(Tickets, LeavingThePageDropsEverything) {
+  auto upload = std::make_shared<ArgumentUpload>("write_text_file", "content", 100, 10s);
+  m_tickets.issue_upload(page, upload);
+  const std::string ticket = path_of(m_tickets.issue_download(page, text_body("x")));
+  m_tickets.drop_all();
+  EXPECT_TRUE(m_tickets.empty());
+  EXPECT_EQ(upload->receive().error(), TransferTickets::page_left_text);
+  EXPECT_EQ(m_tickets.redeem(ticket, page, "GET").error(), TransferTickets::unknown_text);
+}
+
+TEST_F(Tickets, TellTheHostWhenTheFirstOneWaits) {
+  int told = 0;
+  m_tickets.on_first_ticket([&told] { ++told; });
+  m_tickets.issue_download(page, text_body("x"));
+  m_tickets.issue_download(page, text_body("y"));
+  EXPECT_EQ(told, 1);
+  m_tickets.drop_all();
+  m_tickets.issue_download(page, text_body("z"));
+  EXPECT_EQ(told, 2);
+}
+
+// ---------------------------------------------------------------- uploads
+
+ArgumentUpload::BodyReader body(std::string text) {
+  return [text = std::move(text)](std::size_t) -> IoResult<std::string> { return text; };
+}
+
+struct UploadCase {
+  const char* name;
+  std::string body;
+  IoResult<std::string> expected;
+};
+
+class ReceivingUpload : public ::testing::TestWithParam<UploadCase> {};
+
+TEST_P(ReceivingUpload, ChecksTheBody) {
+  const auto& c = GetParam();
+  ArgumentUpload upload("write_text_file", "content", 16, 10s);
+  std::vector<std::string> answers;
+  upload.arrive(body(c.body), [&answers](std::string reply) { answers.push_back(std::move(reply)); });
+  EXPECT_EQ(upload.receive(), c.expected);
+  upload.answer("1null");
+  EXPECT_EQ(answers, std::vector<std::string>{"1null"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReceivingUpload,
+    ::testing::Values(
+        UploadCase{"text", "\xEF\xBB\xBF" "é\r\n\xF0\x9D\x84\x9E", "\xEF\xBB\xBF" "é\r\n\xF0\x9D\x84\x9E"},
+        UploadCase{"empty", "", ""},
+        UploadCase{"at_the_limit", std::string(16, 'x'), std::string(16, 'x')},
+        UploadCase{"over_the_limit", std::string(17, 'x'),
+                   std::unexpected("invalid args for command `write_text_file`: the arguments are larger than the "
+                                   "limit of 16 bytes")},
+        UploadCase{"not_utf8", "caf\xE9",
+                   std::unexpected("invalid args for command `write_text_file`: the uploaded `content` is not valid "
+                                   "UTF-8")}),
+    ::testing::PrintToStringParamName());
+
+TEST(ArgumentUpload, WaitsOnItsThreadForTheBody) {
+  ArgumentUpload upload("write_text_file", "content", 100, 10s);
+  IoResult<std::string> received;
+  std::thread queue([&] { received = upload.receive(); });
+  std::this_thread::sleep_for(20ms);
+  upload.arrive(body("arrivé"), [](std::string) {});
+  queue.join();
+  EXPECT_EQ(received, "arrivé");
+}
+
+TEST(ArgumentUpload, GivesUpAfterItsPatience) {
+  ArgumentUpload upload("write_text_file", "content", 100, 10ms);
+  EXPECT_EQ(upload.receive().error(), ArgumentUpload::late_text);
+  // The page's upload, come too late, learns why.
+  std::vector<std::string> answers;
+  upload.arrive(body("x"), [&answers](std::string reply) { answers.push_back(std::move(reply)); });
+  EXPECT_EQ(answers, std::vector<std::string>{"0\"" + std::string(ArgumentUpload::late_text) + "\""});
+}
+
+TEST(ArgumentUpload, AnAnswerGivenFirstWaitsForTheUpload) {
+  ArgumentUpload upload("write_text_file", "content", 100, 10s);
+  upload.answer("0\"abandon\"");
+  std::vector<std::string> answers;
+  upload.arrive(body("x"), [&answers](std::string reply) { answers.push_back(std::move(reply)); });
+  EXPECT_EQ(answers, std::vector<std::string>{"0\"abandon\""});
+}
+
+TEST(ArgumentUpload, AnEarlyAnswerCanBeTakenBack) {
+  ArgumentUpload upload("write_text_file", "content", 100, 10s);
+  EXPECT_FALSE(upload.take_answer());
+  upload.answer("0\"missing\"");
+  EXPECT_EQ(upload.take_answer(), "0\"missing\"");
+  EXPECT_FALSE(upload.take_answer());
+}
+
+}  // namespace
+}  // namespace brindlex
