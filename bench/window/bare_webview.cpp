@@ -3,11 +3,13 @@
 // nothing else. With --handler it also answers script messages in the main
 // world, the cheapest reply path WebKit offers:
 //
-//   bare_webview URL [--handler] [--reply-file PATH]
+//   bare_webview URL [--handler] [--reply-file PATH] [--write-file PATH]
 //
 // The message "x" is answered with the JSON text "\"x\"", the message
-// "read" with the bytes of PATH, read again at every request into a buffer
-// kept across requests (the minimum a command that reads a file must do).
+// "read" with the bytes of the reply file, read again at every request into
+// a buffer kept across requests (the minimum a command that reads a file
+// must do). Any other message is written to the write file, made durable
+// as a file command must (write, fsync, close), and answered with "null".
 
 #include <fcntl.h>
 #include <gtk/gtk.h>
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,7 +29,23 @@ namespace {
 struct ReplySource {
   std::string path;
   std::string buffer;  // kept across requests: fresh pages are costly here
+  std::string write_path;
 };
+
+bool write_file(const std::string& path, const char* text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const std::size_t size = std::strlen(text);
+  std::size_t written = 0;
+  while (written < size) {
+    const ssize_t done = ::write(fd, text + written, size - written);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) break;
+    written += static_cast<std::size_t>(done);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced && written == size;
+}
 
 // Reads the whole file into `out`, NUL-terminated as the string API wants.
 bool read_file(const std::string& path, std::string& out) {
@@ -54,18 +73,24 @@ bool read_file(const std::string& path, std::string& out) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto& source = *static_cast<ReplySource*>(data);
   JSCContext* context = jsc_value_get_context(message);
-  gchar* text = jsc_value_to_string(message);
-  const bool wants_file = text != nullptr && std::string_view(text) == "read";
-  g_free(text);
+  const std::unique_ptr<gchar, void (*)(gpointer)> text(jsc_value_to_string(message), g_free);
+  const std::string_view request = text ? text.get() : "";
 
   JSCValue* value = nullptr;
-  if (!wants_file) {
+  if (request == "x") {
     value = jsc_value_new_string(context, "\"x\"");
-  } else if (!source.path.empty() && read_file(source.path, source.buffer)) {
+  } else if (request == "read") {
+    if (source.path.empty() || !read_file(source.path, source.buffer)) {
+      webkit_script_message_reply_return_error_message(reply, "cannot read the reply file");
+      return TRUE;
+    }
     value = jsc_value_new_string(context, source.buffer.c_str());
   } else {
-    webkit_script_message_reply_return_error_message(reply, "cannot read the reply file");
-    return TRUE;
+    if (source.write_path.empty() || !write_file(source.write_path, text.get())) {
+      webkit_script_message_reply_return_error_message(reply, "cannot write the file");
+      return TRUE;
+    }
+    value = jsc_value_new_string(context, "null");
   }
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
@@ -80,7 +105,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: bare_webview URL [--handler] [--reply-file PATH]\n");
+    std::fprintf(stderr, "usage: bare_webview URL [--handler] [--reply-file PATH] [--write-file PATH]\n");
     return 2;
   }
   const char* url = argv[1];
@@ -91,6 +116,8 @@ int main(int argc, char** argv) {
       handler = true;
     } else if (std::strcmp(argv[i], "--reply-file") == 0 && i + 1 < argc) {
       source->path = argv[++i];
+    } else if (std::strcmp(argv[i], "--write-file") == 0 && i + 1 < argc) {
+      source->write_path = argv[++i];
     }
   }
 

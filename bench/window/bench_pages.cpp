@@ -18,6 +18,28 @@ const number = (name) => Number(params.get(name));
 const wall = () => performance.timeOrigin + performance.now();
 const report = (body) => fetch("/report", { method: "POST", body: JSON.stringify(body) });
 const fail = (error) => report({ kind: "error", message: String(error && error.stack ? error.message + "\n" + error.stack : error) });
+// A quiet moment between rounds: the previous round's garbage is not the
+// next one's cost, and the memory baseline settles.
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Runs `once` W times unmeasured, then R times; reports the rounds.
+async function rounds(kind, once) {
+  try {
+    for (let i = 0; i < number("warm"); ++i) await once();
+    const rounds = [];
+    for (let i = 0; i < number("rounds"); ++i) {
+      await pause(300);
+      const start = wall();
+      const begin = performance.now();
+      await once();
+      const ms = performance.now() - begin;
+      rounds.push({ ms, start, end: wall() });
+    }
+    await report({ kind, rounds });
+  } catch (error) {
+    fail(error);
+  }
+}
 )js";
 
 }  // namespace
@@ -30,15 +52,15 @@ addEventListener("load", () => { fetch("/report", { method: "POST", body: "{\"ki
 
 std::string calls_page() {
   return page("calls", std::string(helpers) + R"js(
+const path = params.get("path");
 const call = mode === "ours"
-  ? () => window.__BRINDLEX__.core.invoke("get_server_url", {})
+  ? () => window.__BRINDLEX__.core.invoke("dir_exists", { path })
   : () => window.webkit.messageHandlers.bare.postMessage("x");
 
 addEventListener("load", async () => {
   try {
     const first = await call();
-    const expected = mode === "ours" ? typeof first === "string" && first.startsWith(location.origin) : first === "\"x\"";
-    if (!expected) throw new Error("unexpected answer: " + first);
+    if (first !== (mode === "ours" ? true : "\"x\"")) throw new Error("unexpected answer: " + first);
     for (let i = 0; i < number("warm"); ++i) await call();
     const count = number("count");
     const times = [];
@@ -70,57 +92,51 @@ const call = mode === "ours"
   ? () => window.__BRINDLEX__.core.invoke("read_text_file", { path })
   : () => window.webkit.messageHandlers.bare.postMessage("read");
 
-// Registered after the bridge's own listener, so this runs once the bridge
-// has parsed the reply and settled the promise, before the page resumes.
-let replyEvent = 0;
-if (mode === "ours") addEventListener("brindlex:reply", () => { replyEvent = wall(); }, true);
-
-async function once() {
-  replyEvent = 0;
-  const start = wall();
-  const begin = performance.now();
+addEventListener("load", () => rounds("read", async () => {
   const text = await call();
-  const ms = performance.now() - begin;
-  const end = wall();
   if (typeof text !== "string" || text.length !== length) {
     throw new Error("read " + (typeof text === "string" ? text.length : typeof text) + " characters, expected " + length);
   }
-  return { round: { ms, start, replyEvent, end }, text };
+}));
+)js");
 }
 
-addEventListener("load", async () => {
-  try {
-    let text = "";
-    for (let i = 0; i < number("warm"); ++i) text = (await once()).text;
-    const rounds = [];
-    for (let i = 0; i < number("rounds"); ++i) {
-      text = "";
-      const result = await once();
-      rounds.push(result.round);
-      text = result.text;
-    }
+std::string write_page() {
+  return page("write", std::string(helpers) + R"js(
+const path = params.get("path");
+const size = number("size");
 
-    // What the page side of the bridge costs on this text, timed alone:
-    // parsing the reply, and the copy a cross-world event detail gets.
-    let parseMs = 0, cloneMs = 0;
-    if (mode === "ours") {
-      const reply = "1" + JSON.stringify(text);
-      text = "";
-      reply.indexOf("\u0000");  // flattens the concatenation outside the timing
-      let begin = performance.now();
-      const parsed = JSON.parse(reply.slice(1));
-      parseMs = performance.now() - begin;
-      if (parsed.length !== length) throw new Error("parse check failed");
-      begin = performance.now();
-      const copy = structuredClone({ id: 1, reply });
-      cloneMs = performance.now() - begin;
-      if (copy.reply.length !== reply.length) throw new Error("clone check failed");
-    }
-    await report({ kind: "read", rounds, parseMs, cloneMs });
-  } catch (error) {
-    fail(error);
-  }
+// A table with accented French text of exactly `size` UTF-8 bytes, made
+// once, before any round.
+function table() {
+  const row = "| 12345 | Élodie Dupré | crêpe flambée | 12,50 € | réservé |\n";
+  const rowBytes = new TextEncoder().encode(row).length;
+  const rows = Math.floor(size / rowBytes);
+  return row.repeat(rows) + "x".repeat(size - rows * rowBytes);
+}
+
+addEventListener("load", () => {
+  let text = table();
+  const call = mode === "ours"
+    ? () => window.__BRINDLEX__.core.invoke("write_text_file", { path, content: text })
+    : () => window.webkit.messageHandlers.bare.postMessage(text);
+  rounds("write", async () => {
+    const answer = await call();
+    if (answer !== null && answer !== "null") throw new Error("unexpected answer: " + answer);
+  });
 });
+)js");
+}
+
+std::string list_page() {
+  return page("list", std::string(helpers) + R"js(
+const path = params.get("path");
+const count = number("count");
+
+addEventListener("load", () => rounds("list", async () => {
+  const names = await window.__BRINDLEX__.core.invoke("list_dir", { path, ext: ".md" });
+  if (!Array.isArray(names) || names.length !== count) throw new Error("listed " + names.length + ", expected " + count);
+}));
 )js");
 }
 

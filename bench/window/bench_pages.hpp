@@ -10,17 +10,22 @@ namespace brindlex::bench::window::pages {
 // Reports {"kind": "load"} at its load event, and nothing else.
 std::string start_page();
 
-// ?mode=ours|bare&count=N&rounds=R&warm=W: N sequential small calls, R
-// times after W warm-up calls, then N calls at once; reports {"kind":
-// "calls", "times": [ms...], "sendMs"}, the last the time the page spent
-// sending those N calls.
+// ?mode=ours|bare&path=P&count=N&rounds=R&warm=W: N sequential small calls
+// (ours: dir_exists of P), R times after W warm-up calls, then N calls at
+// once; reports {"kind": "calls", "times": [ms...], "sendMs"}, the last the
+// time the page spent sending those N calls.
 std::string calls_page();
 
-// ?mode=ours|bare&path=P&length=L&rounds=R&warm=W: reads the file P (L
-// UTF-16 units) R times after W warm-up reads; reports {"kind": "read",
-// "rounds": [{ms, start, replyEvent, end}...], "parseMs", "cloneMs"}, the
-// times of a round in wall-clock ms, and the last two timed on the same
-// text in the page alone.
+// The large transfers, R rounds after W warm-up rounds, each timed in
+// wall-clock ms; reports {"kind": ..., "rounds": [{ms, start, end}...]}.
+//   read.html  ?mode=ours|bare&path=P&length=L   read the file P (L UTF-16
+//              units)
+//   write.html ?mode=ours|bare&path=P&size=S     write a text of S UTF-8
+//              bytes (a table with accented text) to P
+//   list.html  ?path=P&count=C                   list_dir of the folder P,
+//              which holds C ".md" files (ours only)
 std::string read_page();
+std::string write_page();
+std::string list_page();
 
 }  // namespace brindlex::bench::window::pages

@@ -1,11 +1,13 @@
 // Times the real program against bare_webview, a window that does only
 // what the engine itself needs, on a private X screen and a loopback
-// server: start-up to the remote page's load event, peak memory of the
-// whole process tree, small-call round trips and one large file read.
-// Prints the medians, their ratio and the ratio we aim for. It reports and
-// does not judge: the exit status is 0 whatever the ratios.
+// server whose page is the program's trusted server: start-up to the
+// remote page's load event, peak memory of the whole process tree, small
+// calls, a 64 MiB text read and written, and a 100 000-file listing, with
+// the extra memory and the longest stall of the window's main loop during
+// each. Prints the medians with their spread, their ratio and the target.
+// It reports and does not judge: the exit status is 0 whatever the ratios.
 //
-//   window_bench [--quick] [--only startup|calls|read] [--program PATH]
+//   window_bench [--quick] [--only startup|calls|read|write|list] [--program PATH]
 //
 //   --quick    fewer repetitions, for a first look
 //   --only     one measurement (startup includes memory)
@@ -20,7 +22,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -39,6 +41,7 @@
 
 #include "bench_pages.hpp"
 #include "bench_server.hpp"
+#include "main_loop_probe.hpp"
 #include "process_tree.hpp"
 
 namespace brindlex::bench::window {
@@ -57,10 +60,13 @@ struct Settings {
   int call_rounds = 3;
   int call_count = 2000;
   int call_warm = 1000;
-  int read_launches = 3;
-  int read_rounds = 3;
-  int read_warm = 1;
+  int transfer_launches = 3;
+  int transfer_rounds = 3;
+  int transfer_warm = 1;
+  int list_launches = 2;
+  int list_rounds = 3;
   std::size_t file_size = std::size_t{64} << 20;
+  int list_count = 100000;
   std::string only;  // empty: everything
   std::string program = BRINDLEX_PROGRAM;
 };
@@ -205,6 +211,19 @@ std::size_t write_table_file(const fs::path& path, std::size_t size) {
   return units;
 }
 
+// `count` empty ".md" files, created in a shuffled order with one name in
+// ten accented, as the listing benchmark of the command itself has them.
+void write_list_folder(const fs::path& folder, int count) {
+  fs::create_directories(folder);
+  std::vector<int> order(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(42));
+  for (const int i : order) {
+    const std::string name = (i % 10 == 0 ? "r\xC3\xA9sum\xC3\xA9-" : "note-") + std::to_string(i) + ".md";
+    std::ofstream(folder / name, std::ios::binary);
+  }
+}
+
 std::string url_encode(const std::string& text) {
   gchar* encoded = g_uri_escape_string(text.c_str(), nullptr, FALSE);
   std::string result = encoded;
@@ -240,68 +259,100 @@ std::vector<TimingEvent> parse_timing_log(const std::string& text) {
   return events;
 }
 
-// The steps of one large read, in ms, as far as they can be seen from
-// outside the program; NaN where a step was not seen.
-struct ReadSteps {
-  double to_native = std::nan("");      // page call → native handler has the message
-  double command = std::nan("");        // → reply encoded (read, checks, encoding)
-  double js_string = std::nan("");      // jsc_value_new_string
-  double hand_over = std::nan("");      // webkit_script_message_reply_return_value
-  double back_to_page = std::nan("");   // → bridge done (ours) / promise settled (bare)
-  double settle = std::nan("");         // bridge done → page resumes (ours only)
-  double total = std::nan("");
+// One measured round of a page, in the page's wall-clock ms.
+struct Round {
+  double ms = 0;
+  double start = 0;
+  double end = 0;
 };
 
-// The steps in the order they happen, with what the table calls them.
-constexpr std::pair<double ReadSteps::*, const char*> read_step_rows[] = {
-    {&ReadSteps::to_native, "page call -> native handler has the message"},
-    {&ReadSteps::command, "native: command until the reply text is ready"},
-    {&ReadSteps::js_string, "native: jsc_value_new_string (UTF-8 -> JS string)"},
-    {&ReadSteps::hand_over, "native: webkit_script_message_reply_return_value"},
-    {&ReadSteps::back_to_page, "-> page: relay, event to main world, bridge parse / settle"},
-    {&ReadSteps::settle, "bridge settled -> page resumes"},
-    {&ReadSteps::total, "total as the page saw it"},
-};
-constexpr std::size_t read_step_count = std::size(read_step_rows);
+// Where the time of one round went, as far as it can be seen from outside
+// the program: labelled steps in ms, in order. Empty when the round's
+// events were not all seen.
+using Steps = std::vector<std::pair<std::string, double>>;
 
-std::optional<ReadSteps> match_round(const nlohmann::json& round, const std::vector<TimingEvent>& events,
-                                     Side side) {
-  const double start = round.value("start", 0.0);
-  const double end = round.value("end", 0.0);
-  const double reply_event = round.value("replyEvent", 0.0);
-  // The message of this round: the first read request the handler saw
-  // after the page made its call (times are in ms, the page's rounded).
-  const auto is_request = [&](const TimingEvent& event) {
-    return event.name == "to_string" &&
-           (side == Side::program ? event.head.starts_with("[\"read_text_file\"") : event.head == "read");
+enum class Transfer { read, write, list };
+const char* transfer_name(Transfer transfer) {
+  return transfer == Transfer::read ? "read" : transfer == Transfer::write ? "write" : "list";
+}
+
+Steps steps_of(Transfer transfer, bool ours, const Round& round, const std::vector<TimingEvent>& events) {
+  const auto after = [&](std::vector<TimingEvent>::const_iterator from, auto&& is) {
+    auto found = std::find_if(from, events.end(), is);
+    return found != events.end() && found->start_ms <= round.end + 1 ? found : events.end();
   };
-  auto at = std::find_if(events.begin(), events.end(), [&](const TimingEvent& event) {
-    return is_request(event) && event.start_ms >= start - 2.0 && event.start_ms <= end;
+  // The call's message: the first the handler read after the page made
+  // the call. Ours begins with the relay's line, then the page's, of which
+  // the log keeps the first few characters.
+  const char* mark = transfer == Transfer::read ? "[\"read" : transfer == Transfer::write ? "[\"writ" : "[\"list";
+  const auto call = after(events.begin(), [&](const TimingEvent& event) {
+    return event.name == "to_string" && event.start_ms >= round.start - 2.0 &&
+           (ours ? event.head.find(mark) != std::string::npos
+                 : transfer == Transfer::read ? event.head == "read" : event.length >= (std::size_t{1} << 20));
   });
-  if (at == events.end()) return std::nullopt;
-  const TimingEvent& request = *at;
-  const auto big_string = std::find_if(at, events.end(), [](const TimingEvent& event) {
-    return event.name == "new_string" && event.length >= (std::size_t{1} << 20);
-  });
-  if (big_string == events.end() || big_string->start_ms > end) return std::nullopt;
-  const auto hand_over = std::find_if(big_string, events.end(), [](const TimingEvent& event) {
-    return event.name == "return_value";
-  });
-  if (hand_over == events.end() || hand_over->start_ms > end) return std::nullopt;
-
-  ReadSteps steps;
-  steps.to_native = request.start_ms - start;
-  steps.command = big_string->start_ms - request.start_ms;
-  steps.js_string = big_string->end_ms - big_string->start_ms;
-  steps.hand_over = hand_over->end_ms - hand_over->start_ms;
-  if (side == Side::program && reply_event > 0) {
-    steps.back_to_page = reply_event - hand_over->end_ms;
-    steps.settle = end - reply_event;
+  if (call == events.end()) return {};
+  const auto handed = after(call, [](const TimingEvent& event) { return event.name == "return_value"; });
+  if (handed == events.end()) return {};
+  Steps steps{{"page call -> native handler has the message", call->start_ms - round.start}};
+  if (ours) {
+    steps.emplace_back("native: the call until its reply is handed over", handed->end_ms - call->start_ms);
+    const auto fetched = after(handed, [](const TimingEvent& event) { return event.name == "scheme_request"; });
+    if (fetched != events.end()) {
+      const bool upload = transfer == Transfer::write;
+      steps.emplace_back(upload ? "reply -> the posted content reaches the native side"
+                                : "reply -> the page asks for the transfer",
+                         fetched->start_ms - handed->end_ms);
+      steps.emplace_back(upload ? "-> written, answered, page resumes" : "-> the page has the result",
+                         round.end - fetched->start_ms);
+    } else {
+      steps.emplace_back("-> the page has the result", round.end - handed->end_ms);
+    }
   } else {
-    steps.back_to_page = end - hand_over->end_ms;
+    if (transfer == Transfer::write) {
+      steps.emplace_back("native: jsc_value_to_string (JS string -> UTF-8)", call->end_ms - call->start_ms);
+      steps.emplace_back("native: write, fsync, reply handed over", handed->end_ms - call->end_ms);
+    } else {
+      const auto made = after(call, [](const TimingEvent& event) {
+        return event.name == "new_string" && event.length >= (std::size_t{1} << 20);
+      });
+      if (made != events.end()) {
+        steps.emplace_back("native: file read", made->start_ms - call->start_ms);
+        steps.emplace_back("native: jsc_value_new_string (UTF-8 -> JS string)", made->end_ms - made->start_ms);
+        steps.emplace_back("native: webkit_script_message_reply_return_value", handed->end_ms - made->end_ms);
+      }
+    }
+    steps.emplace_back("-> the page has the result", round.end - handed->end_ms);
   }
-  steps.total = round.value("ms", 0.0);
+  steps.emplace_back("total as the page saw it", round.ms);
   return steps;
+}
+
+// The most the tree's memory grew during a round over what it held just
+// before, in MiB; NaN without samples.
+double extra_memory_mib(const std::vector<MemorySample>& timeline, const Round& round) {
+  std::optional<std::uint64_t> before;
+  std::uint64_t peak = 0;
+  for (const MemorySample& sample : timeline) {
+    if (sample.wall_ms < round.start) before = sample.kib;
+    // Until a little after the end: what the page does with the result
+    // counts too.
+    if (sample.wall_ms >= round.start && sample.wall_ms <= round.end + 100) peak = std::max(peak, sample.kib);
+  }
+  if (!before || peak == 0) return std::nan("");
+  return peak > *before ? static_cast<double>(peak - *before) / 1024.0 : 0.0;
+}
+
+// The longest wait of a ping sent during the round, in ms; NaN if none
+// was sent. A ping never answered counts as waiting until the end of the
+// probe, which the round's own end bounds from below.
+double longest_stall_ms(const std::vector<Ping>& pings, const Round& round) {
+  double longest = std::nan("");
+  for (const Ping& ping : pings) {
+    if (ping.sent_wall_ms < round.start || ping.sent_wall_ms > round.end) continue;
+    const double waited = ping.waited_ms >= 0 ? ping.waited_ms : round.end - ping.sent_wall_ms;
+    longest = std::isnan(longest) ? waited : std::max(longest, waited);
+  }
+  return longest;
 }
 
 // ---------------------------------------------------------------- the desktop
@@ -382,23 +433,29 @@ std::vector<double> usable(const std::vector<Sample>& samples, int enough) {
   return values;
 }
 
+// What the rounds of one large transfer gave.
+struct TransferResults {
+  Samples ms;         // one round
+  Samples extra_mib;  // the most the tree's memory grew during a round
+  Samples stall_ms;   // the longest stall of the window's main loop in a round
+  std::vector<std::string> step_labels;  // in order of first appearance
+  std::map<std::string, Samples> steps;
+};
+
 struct Results {
   Samples startup_ms;    // exec → the page's load report arrived
   Samples requested_ms;  // exec → the server was asked for the page
   // The program's start-up, from exec, in runs with the timing library.
-  Samples loader_requested_ms;   // the loader page asked from the embedded scheme
-  Samples loader_called_ms;      // the loader's get_server_url reached the native side
+  Samples loader_requested_ms;     // the loader page asked from the embedded scheme
   Samples breakdown_requested_ms;  // the server page asked for
   Samples breakdown_loaded_ms;     // its load report arrived
   Samples peak_mib;
   Samples calls_ms;  // one round of small calls
   Samples call_send_us;     // page: sending one call, in µs
   Samples call_handler_us;  // native: message in → reply handed over, in µs (timing library)
-  Samples read_ms;   // one large read
-  // The steps of each large read, as in read_step_rows.
-  std::array<Samples, read_step_count> read_steps;
-  Samples parse_ms;  // page alone: JSON.parse of the reply (program side)
-  Samples clone_ms;  // page alone: structured clone of the event detail
+  TransferResults read;
+  TransferResults write;
+  TransferResults list;  // the program only
 };
 
 struct Launch {
@@ -406,8 +463,10 @@ struct Launch {
   std::string url = {};
   bool handler = false;        // bare_webview answers script messages
   fs::path reply_file = {};    // bare_webview answers "read" with this file
+  fs::path write_file = {};    // bare_webview writes other messages there
   bool timing_log = false;     // preload the reply timing library
   bool sample_memory = false;  // peak memory until the report plus 1 s
+  bool follow_rounds = false;  // memory every 10 ms and main-loop pings, for the rounds
   std::chrono::milliseconds timeout = 60s;
 };
 
@@ -418,6 +477,8 @@ struct Outcome {
   double started_wall_ms = 0;  // the same moment on the wall clock, as the timing log has it
   std::optional<Clock::time_point> page_requested;  // the page named by the address
   double peak_mib = 0;
+  std::vector<MemorySample> memory;  // with follow_rounds
+  std::vector<Ping> pings;           // with follow_rounds
   std::string timing_log;
   int number = 0;       // of the launch, from 1
   double others = 0;    // share of the processors others used meanwhile
@@ -451,8 +512,13 @@ class Bench {
     m_server.serve("/start.html", pages::start_page(), "text/html; charset=utf-8");
     m_server.serve("/calls.html", pages::calls_page(), "text/html; charset=utf-8");
     m_server.serve("/read.html", pages::read_page(), "text/html; charset=utf-8");
+    m_server.serve("/write.html", pages::write_page(), "text/html; charset=utf-8");
+    m_server.serve("/list.html", pages::list_page(), "text/html; charset=utf-8");
     m_table_file = m_work / "table.md";
     m_table_units = write_table_file(m_table_file, m_settings.file_size);
+    m_written_file = m_work / "written.md";
+    m_list_folder = m_work / "list";
+    if (m_settings.only.empty() || m_settings.only == "list") write_list_folder(m_list_folder, m_settings.list_count);
   }
 
   Bench(const Bench&) = delete;
@@ -477,7 +543,7 @@ class Bench {
   void alternate(int wanted, int most, const std::function<bool(Side)>& body);
   void measure_startup(Results& results);
   void measure_calls(Results& results);
-  void measure_read(Results& results);
+  void measure_transfer(Transfer transfer, TransferResults& results);
   void print(const Results& results, const std::string& load_before) const;
   static void note_failure(const char* what, Side side, const Outcome& outcome);
 
@@ -491,6 +557,8 @@ class Bench {
   BenchServer m_server;
   fs::path m_table_file;
   std::size_t m_table_units = 0;
+  fs::path m_written_file;
+  fs::path m_list_folder;
   int m_launches = 0;
   int m_disturbed = 0;
   // Past this, disturbed launches are no longer made up for: on a machine
@@ -542,6 +610,10 @@ Outcome Bench::launch(const Launch& launch) {
       argv.emplace_back("--reply-file");
       argv.push_back(launch.reply_file.string());
     }
+    if (!launch.write_file.empty()) {
+      argv.emplace_back("--write-file");
+      argv.push_back(launch.write_file.string());
+    }
   }
 
   Outcome outcome;
@@ -571,6 +643,9 @@ Outcome Bench::launch(const Launch& launch) {
         ms_between(child.started(), Clock::now());
     std::optional<MemorySampler> sampler;
     if (launch.sample_memory) sampler.emplace(program_processes, 20ms);
+    if (launch.follow_rounds) sampler.emplace(program_processes, 10ms);
+    std::optional<MainLoopProbe> probe;
+    if (launch.follow_rounds) probe.emplace(m_display, child.pid(), 5ms);
 
     const bool answered = iterate_until(
         [&] {
@@ -587,11 +662,15 @@ Outcome Bench::launch(const Launch& launch) {
       outcome.report.reset();
     }
 
-    if (sampler) {
+    if (launch.sample_memory) {
       // Whatever the engine still does once the page has loaded counts too.
       if (outcome.report) iterate_until([] { return interrupted.load(); }, 1000ms);
-      outcome.peak_mib = static_cast<double>(sampler->stop()) / 1024.0;
     }
+    if (sampler) {
+      outcome.peak_mib = static_cast<double>(sampler->stop()) / 1024.0;
+      outcome.memory = sampler->timeline();
+    }
+    if (probe) outcome.pings = probe->stop();
     // Measured up to the report: ending the program is not part of it.
     outcome.others = others.share();
     outcome.clean = outcome.others <= disturbed_share;
@@ -670,7 +749,6 @@ void Bench::measure_startup(Results& results) {
       if (!std::isnan(ms)) samples.program.push_back({ms, outcome.number, outcome.clean});
     };
     keep(results.loader_requested_ms, first("scheme_request", ""));
-    keep(results.loader_called_ms, first("to_string", "[\"get_server_url\""));
     if (outcome.page_requested) keep(results.breakdown_requested_ms, ms_between(outcome.started, *outcome.page_requested));
     keep(results.breakdown_loaded_ms, ms_between(outcome.started, outcome.report->received));
   }
@@ -692,6 +770,7 @@ void Bench::measure_startup(Results& results) {
 void Bench::measure_calls(Results& results) {
   alternate(m_settings.call_launches, m_settings.call_launches * 2, [&](Side side) {
     const std::string url = m_server.origin() + "/calls.html?mode=" + (side == Side::program ? "ours" : "bare") +
+                            "&path=" + url_encode(m_work.string()) +
                             "&count=" + std::to_string(m_settings.call_count) +
                             "&rounds=" + std::to_string(m_settings.call_rounds) +
                             "&warm=" + std::to_string(m_settings.call_warm);
@@ -715,6 +794,7 @@ void Bench::measure_calls(Results& results) {
   // the handler reading the message to the reply handed to WebKit.
   alternate(1, 1, [&](Side side) {
     const std::string url = m_server.origin() + "/calls.html?mode=" + (side == Side::program ? "ours" : "bare") +
+                            "&path=" + url_encode(m_work.string()) +
                             "&count=" + std::to_string(m_settings.call_count) +
                             "&rounds=1&warm=" + std::to_string(m_settings.call_warm);
     const Outcome outcome = launch({.side = side, .url = url, .handler = true, .timing_log = true, .timeout = 120s});
@@ -726,7 +806,7 @@ void Bench::measure_calls(Results& results) {
     std::vector<double> handler_us;
     for (auto at = events.begin(); at != events.end(); ++at) {
       const bool request = at->name == "to_string" &&
-                           (side == Side::program ? at->head.starts_with("[\"get_server_url\"") : at->head == "x");
+                           (side == Side::program ? at->head.find("[\"dir_") != std::string::npos : at->head == "x");
       if (!request) continue;
       const auto reply = std::find_if(at, events.end(), [](const TimingEvent& event) { return event.name == "return_value"; });
       if (reply != events.end()) handler_us.push_back((reply->end_ms - at->start_ms) * 1000);
@@ -736,50 +816,69 @@ void Bench::measure_calls(Results& results) {
   });
 }
 
-void Bench::measure_read(Results& results) {
-  alternate(m_settings.read_launches, m_settings.read_launches * 2, [&](Side side) {
-    const std::string url = m_server.origin() + "/read.html?mode=" + (side == Side::program ? "ours" : "bare") +
-                            "&path=" + url_encode(m_table_file.string()) +
-                            "&length=" + std::to_string(m_table_units) +
-                            "&rounds=" + std::to_string(m_settings.read_rounds) +
-                            "&warm=" + std::to_string(m_settings.read_warm);
+void Bench::measure_transfer(Transfer transfer, TransferResults& results) {
+  const bool list = transfer == Transfer::list;
+  const auto body = [&](Side side) {
+    const std::string mode = side == Side::program ? "ours" : "bare";
+    std::string url = m_server.origin() + "/" + transfer_name(transfer) + ".html?mode=" + mode +
+                      "&rounds=" + std::to_string(list ? m_settings.list_rounds : m_settings.transfer_rounds) +
+                      "&warm=" + std::to_string(m_settings.transfer_warm);
+    switch (transfer) {
+      case Transfer::read:
+        url += "&path=" + url_encode(m_table_file.string()) + "&length=" + std::to_string(m_table_units);
+        break;
+      case Transfer::write:
+        url += "&path=" + url_encode(m_written_file.string()) + "&size=" + std::to_string(m_settings.file_size);
+        break;
+      case Transfer::list:
+        url += "&path=" + url_encode(m_list_folder.string()) + "&count=" + std::to_string(m_settings.list_count);
+        break;
+    }
     const Outcome outcome = launch({.side = side,
                                     .url = url,
                                     .handler = true,
-                                    .reply_file = m_table_file,
+                                    .reply_file = transfer == Transfer::read ? m_table_file : fs::path(),
+                                    .write_file = transfer == Transfer::write ? m_written_file : fs::path(),
                                     .timing_log = true,
+                                    .follow_rounds = true,
                                     .timeout = 300s});
     if (!outcome.report) {
-      note_failure("large read", side, outcome);
+      note_failure(transfer_name(transfer), side, outcome);
       return false;
     }
     const auto events = parse_timing_log(outcome.timing_log);
     std::string line;
-    for (const auto& round : outcome.report->body["rounds"]) {
-      const double ms = round.value("ms", 0.0);
-      results.read_ms[side].push_back({ms, outcome.number, outcome.clean});
-      line += " " + format("%.0f", ms);
-      if (const auto steps = match_round(round, events, side)) {
-        for (std::size_t i = 0; i < read_step_count; ++i) {
-          const double value = (*steps).*read_step_rows[i].first;
-          if (!std::isnan(value)) results.read_steps[i][side].push_back({value, outcome.number, outcome.clean});
+    for (const auto& item : outcome.report->body["rounds"]) {
+      const Round round{item.value("ms", 0.0), item.value("start", 0.0), item.value("end", 0.0)};
+      const auto keep = [&](Samples& samples, double value) {
+        if (!std::isnan(value)) samples[side].push_back({value, outcome.number, outcome.clean});
+      };
+      keep(results.ms, round.ms);
+      keep(results.extra_mib, extra_memory_mib(outcome.memory, round));
+      keep(results.stall_ms, longest_stall_ms(outcome.pings, round));
+      for (const auto& [label, value] : steps_of(transfer, side == Side::program, round, events)) {
+        if (std::find(results.step_labels.begin(), results.step_labels.end(), label) == results.step_labels.end()) {
+          results.step_labels.push_back(label);
         }
+        keep(results.steps[label], value);
       }
+      line += " " + format("%.0f", round.ms) + " (stall " + format("%.0f", longest_stall_ms(outcome.pings, round)) +
+              ", +" + format("%.0f", extra_memory_mib(outcome.memory, round)) + " MiB)";
     }
-    if (side == Side::program) {
-      results.parse_ms[side].push_back({outcome.report->body.value("parseMs", 0.0), outcome.number, outcome.clean});
-      results.clone_ms[side].push_back({outcome.report->body.value("cloneMs", 0.0), outcome.number, outcome.clean});
-    }
-    std::fprintf(stderr, "  read     %-7s %s ms%s\n", side_name(side), line.c_str(), disturbance(outcome).c_str());
+    std::fprintf(stderr, "  %-8s %-7s %s ms%s\n", transfer_name(transfer), side_name(side), line.c_str(),
+                 disturbance(outcome).c_str());
     return outcome.clean;
-  });
-}
-
-void print_ratio(const char* label, const std::string& ours, const std::string& bare, double ratio,
-                 const char* target_text, bool met) {
-  if (std::isnan(ratio)) return;  // not measured this time (--only)
-  std::printf("  %-30s program %-12s bare %-12s ratio %s (target %s)%s\n", label, ours.c_str(), bare.c_str(),
-              format("%.2fx", ratio).c_str(), target_text, met ? "  ok" : "  MISSED");
+  };
+  if (list) {
+    // The bare window has no listing: the program alone, for its stalls.
+    for (int launch = 0, clean = 0; launch < m_settings.list_launches * 2 && clean < m_settings.list_launches &&
+                                    !interrupted.load();
+         ++launch) {
+      if (body(Side::program)) ++clean;
+    }
+    return;
+  }
+  alternate(m_settings.transfer_launches, m_settings.transfer_launches * 2, body);
 }
 
 void Bench::run() {
@@ -798,78 +897,132 @@ void Bench::run() {
   }
   if (wanted("read")) {
     std::fprintf(stderr, "window_bench: large read...\n");
-    measure_read(results);
+    measure_transfer(Transfer::read, results.read);
+  }
+  if (wanted("write")) {
+    std::fprintf(stderr, "window_bench: large write...\n");
+    measure_transfer(Transfer::write, results.write);
+  }
+  if (wanted("list")) {
+    std::fprintf(stderr, "window_bench: large listing...\n");
+    measure_transfer(Transfer::list, results.list);
   }
   print(results, load_before);
 }
 
 // How many launches an estimate needs before disturbed ones are left out.
 constexpr int enough_launches = 3;
+// Calls and transfers give several samples a launch: two launches will do.
+constexpr int few = 2;
+
+// One row of the table: a figure for each side (the bare one may be
+// missing), the ratio or value judged, and the target.
+struct Row {
+  std::string label;
+  std::string program;
+  std::string bare;
+  double judged = std::nan("");  // the ratio, or the program's own figure
+  std::string judged_text;       // how `judged` is shown
+  std::string target;            // "<= 1.00x", ">= 1.5x", "<= 50 ms"
+  bool met = false;
+};
+
+void print_rows(const std::vector<Row>& rows) {
+  std::printf("  %-52s %-32s %-32s %-9s %s\n", "measure", "program: median [min - max] n", "bare", "judged",
+              "target");
+  for (const Row& row : rows) {
+    if (std::isnan(row.judged)) continue;  // not measured this time (--only)
+    std::printf("  %-52s %-32s %-32s %-9s %-9s %s\n", row.label.c_str(), row.program.c_str(), row.bare.c_str(),
+                row.judged_text.c_str(), row.target.c_str(), row.met ? "ok" : "MISSED");
+  }
+  // One line per row for bench/run-benchmarks.sh to gather.
+  for (const Row& row : rows) {
+    if (std::isnan(row.judged)) continue;
+    std::printf("SUMMARY|%s|%s|%s|%s|%s\n", row.label.c_str(), row.judged_text.c_str(), row.target.c_str(),
+                row.met ? "ok" : "MISSED", ("program " + row.program + (row.bare.empty() ? "" : "; bare " + row.bare)).c_str());
+  }
+}
 
 void Bench::print(const Results& r, const std::string& load_before) const {
+  const double payload_mib = static_cast<double>(m_settings.file_size) / (1024.0 * 1024.0);
   const double megabytes = static_cast<double>(m_settings.file_size) / 1e6;
   const double count = m_settings.call_count;
-  const auto med = [](const Samples& samples, Side side, int enough = enough_launches) {
-    return median(usable(samples[side], enough));
+  const auto values = [](const Samples& samples, Side side, int enough) { return usable(samples[side], enough); };
+  const auto med = [&](const Samples& samples, Side side, int enough = enough_launches) {
+    return median(values(samples, side, enough));
   };
-  // Calls and reads give several samples a launch: two launches will do.
-  constexpr int few = 2;
+  const auto scaled = [](std::vector<double> list, const std::function<double(double)>& f) {
+    for (double& value : list) value = f(value);
+    return list;
+  };
+  const auto spread = [](const std::vector<double>& list, const char* pattern, const char* unit) {
+    return list.empty() ? std::string() : summary(list, pattern) + unit;
+  };
 
-  std::printf("window benchmarks: %s against %s (medians)\n", m_settings.program.c_str(), BARE_WEBVIEW);
+  std::vector<Row> rows;
+  const auto ratio_row = [&](const char* label, const Samples& samples, int enough, const char* pattern,
+                             const char* unit, const std::function<double(double)>& shown, bool higher_is_better,
+                             double target) {
+    const auto ours = scaled(values(samples, Side::program, enough), shown);
+    const auto bare = scaled(values(samples, Side::bare, enough), shown);
+    const double ratio = median(ours) / median(bare);
+    rows.push_back({label, spread(ours, pattern, unit), spread(bare, pattern, unit), ratio, format("%.2fx", ratio),
+                    (higher_is_better ? ">= " : "<= ") + format("%.2fx", target),
+                    higher_is_better ? ratio >= target : ratio <= target});
+  };
+  const auto own_row = [&](const std::string& label, const Samples& samples, const char* pattern, const char* unit,
+                           const std::function<double(double)>& shown, const char* judged_pattern, double target,
+                           const char* target_text) {
+    const auto ours = scaled(values(samples, Side::program, few), shown);
+    const auto bare = scaled(values(samples, Side::bare, few), shown);
+    const double figure = median(ours);
+    rows.push_back({label, spread(ours, pattern, unit), spread(bare, pattern, unit), figure,
+                    format(judged_pattern, figure), target_text, figure <= target});
+  };
+  const auto same = [](double value) { return value; };
+
+  ratio_row("start-up to the remote page's load event", r.startup_ms, enough_launches, "%.0f", " ms", same, false,
+            1.00);
+  ratio_row("peak memory of the process tree after load", r.peak_mib, enough_launches, "%.0f", " MiB", same, false,
+            1.03);
+  ratio_row("small call round trip (dir_exists)", r.calls_ms, few, "%.1f", " us",
+            [count](double ms) { return ms * 1000 / count; }, false, 1.15);
+  const auto speed = [megabytes](double ms) { return megabytes / (ms / 1000); };
+  ratio_row("64 MiB read_text_file, speed", r.read.ms, few, "%.0f", " MB/s", speed, true, 1.5);
+  ratio_row("64 MiB write_text_file, speed", r.write.ms, few, "%.0f", " MB/s", speed, true, 1.5);
+  const auto per_payload = [payload_mib](double mib) { return mib / payload_mib; };
+  own_row("peak extra memory during a 64 MiB read, / payload", r.read.extra_mib, "%.1f", "x", per_payload, "%.1fx", 4,
+          "<= 4x");
+  own_row("peak extra memory during a 64 MiB write, / payload", r.write.extra_mib, "%.1f", "x", per_payload, "%.1fx",
+          4, "<= 4x");
+  own_row("longest main-loop stall, 64 MiB read", r.read.stall_ms, "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
+  own_row("longest main-loop stall, 64 MiB write", r.write.stall_ms, "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
+  own_row("longest main-loop stall, " + std::to_string(m_settings.list_count) + "-file list_dir", r.list.stall_ms,
+          "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
+
+  std::printf("window benchmarks: %s against %s\n", m_settings.program.c_str(), BARE_WEBVIEW);
+  std::printf("  calls come from the program's trusted server origin (%s); medians, with [min - max] and the\n"
+              "  number of samples; the bare column is what the engine alone does\n",
+              m_server.origin().c_str());
   std::printf("  load average before %s, after %s\n", load_before.c_str(), load_average().c_str());
-  std::printf("  %d of %d launches disturbed (others used > %.0f %% of the processors); medians leave them out\n"
-              "  where enough undisturbed launches remain, see \"details\"\n",
+  std::printf("  %d of %d launches disturbed (others used > %.0f %% of the processors); figures leave them out\n"
+              "  where enough undisturbed launches remain\n\n",
               m_disturbed, m_launches, disturbed_share * 100);
-  {
-    const double a = med(r.startup_ms, Side::program);
-    const double b = med(r.startup_ms, Side::bare);
-    print_ratio("start-up to load event", format("%.0f ms", a), format("%.0f ms", b), a / b, "<= 1.10x",
-                a / b <= 1.10);
-  }
-  {
-    const double a = med(r.peak_mib, Side::program);
-    const double b = med(r.peak_mib, Side::bare);
-    print_ratio("peak memory (RSS, all procs)", format("%.0f MiB", a), format("%.0f MiB", b), a / b, "<= 1.10x",
-                a / b <= 1.10);
-  }
-  {
-    const double a = med(r.calls_ms, Side::program, few);
-    const double b = med(r.calls_ms, Side::bare, few);
-    print_ratio("small calls (time per call)", format("%.1f us", a * 1000 / count),
-                format("%.1f us", b * 1000 / count), a / b, "<= 1.50x", a / b <= 1.50);
-  }
-  {
-    const double a = megabytes / (med(r.read_ms, Side::program, few) / 1000);
-    const double b = megabytes / (med(r.read_ms, Side::bare, few) / 1000);
-    print_ratio("read 64 MiB text (throughput)", format("%.0f MB/s", a), format("%.0f MB/s", b), a / b, ">= 0.50x",
-                a / b >= 0.50);
-  }
+  print_rows(rows);
 
-  const auto detail = [](const char* label, const Samples& samples, const char* pattern, int enough) {
-    if (samples.program.empty() && samples.bare.empty()) return;
-    for (const Side side : {Side::program, Side::bare}) {
-      const auto& all = samples[side];
-      const int clean = launches_in(all, true);
-      const int total = launches_in(all, false);
-      std::printf("    %-34s %-7s %s  (%d of %d launches undisturbed%s)\n", side == Side::program ? label : "",
-                  side_name(side), summary(usable(all, enough), pattern).c_str(), clean, total,
-                  clean >= enough || clean == total ? "" : "; disturbed ones kept");
-    }
-  };
-  std::printf("\n  details: median [min - max] n=samples\n");
-  detail("start-up to load event, ms", r.startup_ms, "%.0f", enough_launches);
-  detail("  of which exec -> page requested", r.requested_ms, "%.0f", enough_launches);
+  std::printf("\n  details (medians)\n");
+  if (!r.startup_ms.program.empty()) {
+    std::printf("    exec -> server page requested: program %s ms, bare %s ms\n",
+                format("%.0f", med(r.requested_ms, Side::program)).c_str(),
+                format("%.0f", med(r.requested_ms, Side::bare)).c_str());
+  }
   if (!r.breakdown_loaded_ms.program.empty()) {
     const auto at = [&](const Samples& samples) { return format("%.0f", med(samples, Side::program, 1)); };
-    std::printf("    program start-up steps, ms from exec (median of %zu runs with the timing library):\n"
-                "      loader page asked from the embedded scheme %s, loader's get_server_url at the native\n"
-                "      side %s, server page requested %s, its load event reported %s\n",
+    std::printf("    program start-up, ms from exec (%zu runs with the timing library): loader page asked from the\n"
+                "      embedded scheme %s, server page requested %s, its load event reported %s\n",
                 r.breakdown_loaded_ms.program.size(), at(r.loader_requested_ms).c_str(),
-                at(r.loader_called_ms).c_str(), at(r.breakdown_requested_ms).c_str(),
-                at(r.breakdown_loaded_ms).c_str());
+                at(r.breakdown_requested_ms).c_str(), at(r.breakdown_loaded_ms).c_str());
   }
-  detail("peak RSS of the process tree, MiB", r.peak_mib, "%.0f", enough_launches);
-  detail(("round of " + std::to_string(m_settings.call_count) + " small calls, ms").c_str(), r.calls_ms, "%.1f", few);
   if (!r.calls_ms.program.empty()) {
     std::printf("    one small call, us: page sending it  program %s  bare %s;  native handler, message to\n"
                 "      reply handed over (one launch with the timing library)  program %s  bare %s\n",
@@ -878,23 +1031,17 @@ void Bench::print(const Results& r, const std::string& load_before) const {
                 format("%.1f", med(r.call_handler_us, Side::program, 1)).c_str(),
                 format("%.1f", med(r.call_handler_us, Side::bare, 1)).c_str());
   }
-  detail("64 MiB read, ms", r.read_ms, "%.0f", few);
-
-  if (r.read_ms.program.empty() && r.read_ms.bare.empty()) {
-    std::fflush(stdout);
-    return;
+  for (const auto& [name, transfer] : {std::pair{"64 MiB read", &r.read}, std::pair{"64 MiB write", &r.write},
+                                       std::pair{"listing", &r.list}}) {
+    if (transfer->step_labels.empty()) continue;
+    std::printf("\n    %s, where the time goes (ms)\n", name);
+    std::printf("      %-58s %8s %8s\n", "", "program", "bare");
+    for (const std::string& label : transfer->step_labels) {
+      const Samples& steps = transfer->steps.at(label);
+      std::printf("      %-58s %8s %8s\n", label.c_str(), format("%.0f", med(steps, Side::program, few)).c_str(),
+                  format("%.0f", med(steps, Side::bare, few)).c_str());
+    }
   }
-  std::printf("\n  large read, where the time goes (median ms)\n");
-  std::printf("    %-58s %8s %8s\n", "", "program", "bare");
-  for (std::size_t i = 0; i < read_step_count; ++i) {
-    const Samples& steps = r.read_steps[i];
-    std::printf("    %-58s %8s %8s\n", read_step_rows[i].second, format("%.0f", med(steps, Side::program, few)).c_str(),
-                format("%.0f", med(steps, Side::bare, few)).c_str());
-  }
-  std::printf("    timed alone in the page on the same text: JSON.parse of the reply %s ms,\n"
-              "    structured clone of {id, reply} (what a cross-world event detail costs) %s ms\n",
-              format("%.0f", med(r.parse_ms, Side::program, few)).c_str(),
-              format("%.0f", med(r.clone_ms, Side::program, few)).c_str());
   std::fflush(stdout);
 }
 
@@ -912,13 +1059,15 @@ int main(int argc, char** argv) {
       settings.memory_runs = 2;
       settings.call_launches = 1;
       settings.call_rounds = 3;
-      settings.read_launches = 1;
+      settings.transfer_launches = 1;
+      settings.transfer_rounds = 2;
+      settings.list_launches = 1;
     } else if (option == "--only" && i + 1 < argc) {
       settings.only = argv[++i];
     } else if (option == "--program" && i + 1 < argc) {
       settings.program = std::filesystem::absolute(argv[++i]).string();
     } else {
-      std::fprintf(stderr, "usage: window_bench [--quick] [--only startup|calls|read] [--program PATH]\n");
+      std::fprintf(stderr, "usage: window_bench [--quick] [--only startup|calls|read|write|list] [--program PATH]\n");
       return 2;
     }
   }

@@ -1,16 +1,15 @@
 #include "base/file_reader.hpp"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <new>
 #include <stdexcept>
 
+#include "base/memory_pages.hpp"
 #include "base/regular_file.hpp"
 #include "base/utf8.hpp"
 
@@ -22,22 +21,6 @@ namespace {
 // which g++ 12's library sets to the new capacity.
 void resize_uninitialised(std::string& buffer, std::size_t size) {
   buffer.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
-}
-
-// From this size on a read buffer asks for huge pages. Faulting in a big
-// fresh buffer 4 KiB at a time, once as the read fills it and again as the
-// UTF-8 check first touches it, can cost several times the copy itself
-// (markedly so in virtual machines).
-constexpr std::size_t huge_page_threshold = std::size_t{4} << 20;
-
-void advise_huge_pages(char* data, std::size_t size) {
-  if (size < huge_page_threshold) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
-  const std::uintptr_t end = (start + size) & ~(page - 1);
-  // Only advice: where it is refused the read works the same, just slower.
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace

@@ -1,36 +1,84 @@
 #include "bridge/argument_upload.hpp"
 
+#include <algorithm>
+#include <new>
+
+#include "base/memory_pages.hpp"
 #include "base/utf8.hpp"
 #include "bridge/wire_format.hpp"
 
 namespace brindlex {
 
-void ArgumentUpload::arrive(BodyReader body, ReplyTo reply_to) {
+std::string ArgumentUpload::too_large_text() const {
+  return invalid_args_text(m_command,
+                           "the arguments are larger than the limit of " + std::to_string(m_limit) + " bytes");
+}
+
+void ArgumentUpload::append(std::string_view bytes) {
+  m_text.append(bytes);
+  ++m_next;
+}
+
+std::expected<bool, std::string> ArgumentUpload::add_piece(std::size_t index, std::size_t count,
+                                                          std::string_view bytes, std::size_t units,
+                                                          ReplyTo reply_to) {
   std::optional<std::string> ready;
   {
     const std::lock_guard lock(m_mutex);
-    if (m_arrived) return;
-    m_arrived = true;
-    if (m_abandoned) {
-      // Too late: the work gave up waiting, and the page learns why.
-      ready.emplace();
-      encode_reply(*ready, std::unexpected(*m_abandoned));
-    } else if (m_answer) {
+    if (m_abandoned) return std::unexpected(*m_abandoned);
+    if (count == 0 || count > max_pieces || index >= count || (m_count != 0 && count != m_count)) {
+      return std::unexpected(invalid_args_text(m_command, "the pieces of `" + m_key + "` do not agree"));
+    }
+    if (index < m_next || m_early.contains(index)) {
+      return std::unexpected(invalid_args_text(m_command, "a piece of `" + m_key + "` came twice"));
+    }
+    std::size_t held = m_text.size() + bytes.size();
+    for (const auto& [ignored, piece] : m_early) held += piece.size();
+    if (bytes.size() > max_piece_bytes || held > m_limit) {
+      m_abandoned = too_large_text();
+      m_changed.notify_all();
+      return std::unexpected(*m_abandoned);
+    }
+    try {
+      if (m_count == 0) {
+        m_count = count;
+        // UTF-8 takes at most three bytes for a UTF-16 unit: room for the
+        // whole text at once, touched only as it is filled.
+        const std::size_t expected = std::max(std::min(units, m_limit), bytes.size());
+        m_text.reserve(std::min(m_limit, expected * 3));
+        advise_huge_pages(m_text.data(), m_text.capacity());
+      }
+      if (index == m_next) {
+        append(bytes);
+        for (auto early = m_early.find(m_next); early != m_early.end(); early = m_early.find(m_next)) {
+          append(early->second);
+          m_early.erase(early);
+        }
+      } else {
+        m_early.emplace(index, std::string(bytes));
+      }
+    } catch (const std::bad_alloc&) {
+      m_abandoned = invalid_args_text(m_command, "out of memory");
+      m_changed.notify_all();
+      return std::unexpected(*m_abandoned);
+    }
+    if (m_next < m_count) return false;
+    if (m_answer) {
       // Answered already: the work was dropped meanwhile.
       ready = std::exchange(m_answer, std::nullopt);
     } else {
-      m_body = std::move(body);
       m_reply_to = std::move(reply_to);
     }
   }
   m_changed.notify_all();
   if (ready) reply_to(std::move(*ready));
+  return true;
 }
 
 void ArgumentUpload::abandon(std::string reason) {
   {
     const std::lock_guard lock(m_mutex);
-    if (m_arrived || m_abandoned) return;
+    if ((m_count != 0 && m_next == m_count) || m_abandoned) return;
     m_abandoned = std::move(reason);
   }
   m_changed.notify_all();
@@ -51,24 +99,23 @@ std::optional<std::string> ArgumentUpload::take_answer() {
   return std::exchange(m_answer, std::nullopt);
 }
 
+bool ArgumentUpload::complete() const {
+  const std::lock_guard lock(m_mutex);
+  return m_count != 0 && m_next == m_count;
+}
+
 IoResult<std::string> ArgumentUpload::receive() {
-  BodyReader body;
+  std::string text;
   {
     std::unique_lock lock(m_mutex);
-    if (!m_changed.wait_for(lock, m_patience, [this] { return m_body || m_abandoned; })) {
-      m_abandoned = late_text;
-    }
-    if (!m_body) return std::unexpected(*m_abandoned);
-    body = std::move(m_body);
+    const auto whole = [this] { return (m_count != 0 && m_next == m_count) || m_abandoned; };
+    if (!m_changed.wait_for(lock, m_patience, whole)) m_abandoned = late_text;
+    if (m_abandoned && !(m_count != 0 && m_next == m_count)) return std::unexpected(*m_abandoned);
+    if (m_taken) return std::unexpected(std::string(late_text));
+    m_taken = true;
+    text = std::move(m_text);
   }
-  // Read without the lock: the body can be large.
-  auto text = body(m_limit);
-  if (!text) return text;
-  if (text->size() > m_limit) {
-    return std::unexpected(invalid_args_text(
-        m_command, "the arguments are larger than the limit of " + std::to_string(m_limit) + " bytes"));
-  }
-  if (!is_valid_utf8(*text)) {
+  if (!is_valid_utf8(text)) {
     return std::unexpected(invalid_args_text(m_command, "the uploaded `" + m_key + "` is not valid UTF-8"));
   }
   return text;

@@ -33,15 +33,21 @@ void answer_now(ReplySink& reply, const CommandResult& result) {
 
 }  // namespace
 
-Responder CallPipeline::responder_for(const std::string& origin, ReplySink reply) {
+Responder CallPipeline::responder_for(const WireCall& call, ReplySink reply) {
   if (m_transfers == nullptr) {
     return Responder([reply = std::move(reply)](PreparedReply prepared) mutable { reply(std::move(prepared.text)); });
   }
+  // Only the top document can be pushed into; a frame fetches.
+  ResultPush* push = call.top_frame ? m_push : nullptr;
   return Responder(
-      [transfers = m_transfers, origin, reply = std::move(reply)](PreparedReply prepared) mutable {
+      [transfers = m_transfers, push, origin = call.frame_origin, reply = std::move(reply)](
+          PreparedReply prepared) mutable {
         if (prepared.kind == PreparedReply::Kind::answer) return reply(std::move(prepared.text));
         const auto kind = prepared.kind;
-        reply(transfer_reply(kind, transfers->issue_download(origin, std::move(prepared))));
+        const bool pushed = push != nullptr && prepared.pushable;
+        const std::string address = transfers->issue_download(origin, std::move(prepared));
+        reply(transfer_reply(kind, address, pushed));
+        if (pushed) push->push(address);
       },
       transfer_threshold);
 }
@@ -73,7 +79,7 @@ void CallPipeline::handle(std::string_view message, ReplySink reply) {
     return handle_upload(*call, name, *command, std::move(reply));
   }
 
-  Responder responder = responder_for(call->frame_origin, std::move(reply));
+  Responder responder = responder_for(*call, std::move(reply));
   if (decision == Decision::host_operation) {
     auto arguments = arguments_of(*call, name, host_operation_argument_limits);
     if (!arguments) return responder.answer(command_failure(std::move(arguments.error())));

@@ -16,6 +16,7 @@
 #include "bridge/host_operations.hpp"
 #include "bridge/origin.hpp"
 #include "bridge/responder.hpp"
+#include "bridge/result_push.hpp"
 #include "bridge/transfer_tickets.hpp"
 #include "bridge/wire_format.hpp"
 
@@ -34,22 +35,28 @@ using ReplySink = std::move_only_function<void(std::string reply)>;
 class CallPipeline {
  public:
   // Without `transfers`, every reply goes by the message path and no
-  // argument may come apart. `transfers` must outlive every answer.
+  // argument may come apart; without `push`, large results are fetched by
+  // the page. Both must outlive every answer.
   CallPipeline(CallerContext callers, CommandContext commands, HostOperations& operations,
-               TransferTickets* transfers = nullptr)
-      : m_callers(std::move(callers)), m_commands(commands), m_operations(operations), m_transfers(transfers) {}
+               TransferTickets* transfers = nullptr, ResultPush* push = nullptr)
+      : m_callers(std::move(callers)),
+        m_commands(commands),
+        m_operations(operations),
+        m_transfers(transfers),
+        m_push(push) {}
 
   // Answers exactly once through `reply`, now or later.
   void handle(std::string_view message, ReplySink reply);
 
  private:
-  Responder responder_for(const std::string& origin, ReplySink reply);
+  Responder responder_for(const WireCall& call, ReplySink reply);
   void handle_upload(const WireCall& call, const std::string& name, const CommandSpec& command, ReplySink reply);
 
   CallerContext m_callers;
   CommandContext m_commands;
   HostOperations& m_operations;
   TransferTickets* m_transfers;
+  ResultPush* m_push;
 };
 
 // Names longer than this are echoed in failure texts only in part.

@@ -84,6 +84,12 @@ bool is_embedded_origin(const Origin& origin) {
   return origin.scheme == embedded_scheme && origin.host == embedded_host;
 }
 
+std::string to_string(const Origin& origin) {
+  std::string text = origin.scheme + "://" + origin.host;
+  if (origin.port >= 0) text += ":" + std::to_string(origin.port);
+  return text;
+}
+
 bool is_secure_server_origin(const Origin& origin) {
   if (origin.scheme == "https") return true;
   if (origin.scheme != "http") return false;

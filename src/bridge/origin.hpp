@@ -29,6 +29,10 @@ inline constexpr std::string_view embedded_root = "brindlex://localhost";
 
 bool is_embedded_origin(const Origin& origin);
 
+// "scheme://host" with ":port" when there is one; parse_origin reads it
+// back to the same origin.
+std::string to_string(const Origin& origin);
+
 // 80 for http and ws, 443 for https and wss, otherwise -1.
 int default_port(std::string_view scheme);
 

@@ -20,10 +20,10 @@ class Responder {
  public:
   using Callback = std::move_only_function<void(PreparedReply)>;
 
-  // Results larger than `transfer_threshold` bytes are delivered as
+  // Results larger than `threshold` bytes are delivered as
   // transfers.
-  explicit Responder(Callback callback, std::size_t transfer_threshold = no_transfer)
-      : m_callback(std::move(callback)), m_transfer_threshold(transfer_threshold) {}
+  explicit Responder(Callback callback, std::size_t threshold = no_transfer)
+      : m_callback(std::move(callback)), m_transfer_threshold(threshold) {}
   Responder(Responder&& other) noexcept = default;
   Responder& operator=(Responder&&) = delete;
   Responder(const Responder&) = delete;

@@ -1,5 +1,6 @@
 #include "bridge/transfer_tickets.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "base/random_bytes.hpp"
@@ -46,6 +47,19 @@ std::string TransferTickets::issue_download(std::string_view origin, PreparedRep
   return issue(origin, Download{std::move(body)});
 }
 
+std::vector<std::string_view> transfer_pieces(std::string_view text, std::size_t size) {
+  std::vector<std::string_view> pieces;
+  while (!text.empty()) {
+    std::size_t cut = std::min(size, text.size());
+    // Never inside a character: back to the start of the one cut through.
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    if (cut == 0) cut = std::min(size, text.size());
+    pieces.push_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+  }
+  return pieces;
+}
+
 std::string TransferTickets::issue_upload(std::string_view origin, std::shared_ptr<ArgumentUpload> upload) {
   return issue(origin, Upload{std::move(upload)});
 }
@@ -70,9 +84,19 @@ std::expected<TransferTickets::Redeemed, std::string> TransferTickets::redeem(st
   const bool download = std::holds_alternative<Download>(ticket.what);
   if (method != (download ? "GET" : "POST")) return std::unexpected(wrong_method_text);
 
-  Redeemed what = std::move(ticket.what);
-  m_tickets.erase(found);
-  return what;
+  if (download) {
+    Redeemed what = std::move(ticket.what);
+    m_tickets.erase(found);
+    return what;
+  }
+  // An upload comes in pieces, each posted with the ticket; it is used up
+  // once the text is whole.
+  auto upload = std::get<Upload>(ticket.what).upload;
+  if (upload->complete()) {
+    m_tickets.erase(found);
+    return std::unexpected(unknown_text);
+  }
+  return Upload{std::move(upload)};
 }
 
 void TransferTickets::abandon(const Ticket& ticket, const char* reason) {

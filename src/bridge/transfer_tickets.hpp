@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "bridge/argument_upload.hpp"
 #include "bridge/origin.hpp"
@@ -31,8 +32,15 @@ namespace brindlex {
 inline constexpr std::string_view transfer_scheme = "brindlex-transfer";
 inline constexpr std::string_view transfer_root = "brindlex-transfer://localhost/";
 
-// Results and arguments larger than this travel by transfer.
+// Results and arguments larger than this travel by transfer, in pieces of
+// about `transfer_piece_size` bytes: small enough that handing one over
+// holds the window's thread only briefly.
 inline constexpr std::size_t transfer_threshold = std::size_t{128} << 10;
+inline constexpr std::size_t transfer_piece_size = std::size_t{512} << 10;
+
+// `text` cut into pieces of at most `size` bytes, never inside a UTF-8
+// character (unless one is longer than `size`).
+std::vector<std::string_view> transfer_pieces(std::string_view text, std::size_t size);
 
 class TransferTickets {
  public:
@@ -64,10 +72,11 @@ class TransferTickets {
 
   // What a request for the transfer address `path` ("/<ticket>") gets:
   // `request_origin` is the Origin header the engine sent (empty when it
-  // sent none), `method` the request's. A ticket is used up only when it
-  // is honoured or found expired; a request from another origin, or by
-  // the wrong method, leaves it to its own page. Fails with the text the
-  // request is refused with.
+  // sent none), `method` the request's. A download ticket is used up when
+  // it is honoured; an upload ticket once its text is whole (it takes each
+  // piece); either when found expired. A request from another origin, or
+  // by the wrong method, leaves the ticket to its own page. Fails with the
+  // text the request is refused with.
   std::expected<Redeemed, std::string> redeem(std::string_view path, std::string_view request_origin,
                                               std::string_view method);
 

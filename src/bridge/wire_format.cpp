@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/json_writer.hpp"
+#include "base/utf8.hpp"
 
 namespace brindlex {
 namespace {
@@ -109,11 +110,10 @@ void encode_reply(std::string& out, const CommandResult& result) {
 PreparedReply prepare_reply(CommandResult&& result, std::size_t transfer_threshold) {
   PreparedReply reply;
   if (result && result->is_string() && result->get_ref<const std::string&>().size() > transfer_threshold) {
-    // The page decodes the body as UTF-8 with the same replacement of
-    // invalid sequences that the JSON writer makes, so the text goes as
-    // it is.
     reply.kind = PreparedReply::Kind::text_transfer;
     reply.text = std::move(result->get_ref<std::string&>());
+    if (!is_valid_utf8(reply.text)) reply.text = lossy_utf8(reply.text);
+    reply.pushable = reply.text.find('\0') == std::string::npos;
     return reply;
   }
   if (!result) {
@@ -123,8 +123,10 @@ PreparedReply prepare_reply(CommandResult&& result, std::size_t transfer_thresho
   std::string json;
   append_json(json, *result);
   if (json.size() > transfer_threshold) {
+    // The JSON writer leaves no invalid UTF-8 and escapes NUL.
     reply.kind = PreparedReply::Kind::json_transfer;
     reply.text = std::move(json);
+    reply.pushable = true;
   } else {
     reply.text.reserve(json.size() + 1);
     reply.text += '1';
@@ -133,8 +135,9 @@ PreparedReply prepare_reply(CommandResult&& result, std::size_t transfer_thresho
   return reply;
 }
 
-std::string transfer_reply(PreparedReply::Kind kind, std::string_view address) {
-  std::string reply(1, kind == PreparedReply::Kind::text_transfer ? 't' : 'j');
+std::string transfer_reply(PreparedReply::Kind kind, std::string_view address, bool pushed) {
+  const bool text = kind == PreparedReply::Kind::text_transfer;
+  std::string reply(1, pushed ? (text ? 'T' : 'J') : (text ? 't' : 'j'));
   reply += address;
   return reply;
 }

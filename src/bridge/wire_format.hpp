@@ -15,6 +15,8 @@
 //   "1" + JSON result, "0" + JSON failure text: the answer itself;
 //   "t" + address: a text result, to be fetched from that address;
 //   "j" + address: a JSON result, to be fetched from that address;
+//   "T" / "J" + address: the same, pushed into the page's bridge world in
+//                  pieces that carry the address;
 //   "u" + address: send the upload argument to that address by POST; the
 //                  answer comes back as the response, "1…" or "0…".
 
@@ -78,6 +80,9 @@ struct PreparedReply {
   };
   Kind kind = Kind::answer;
   std::string text;
+  // A transfer whose text can be pushed into the page in pieces: valid
+  // UTF-8 without NUL characters (a piece goes as a C string).
+  bool pushable = false;
 };
 
 // Never transfer: every reply is an answer.
@@ -85,11 +90,13 @@ inline constexpr std::size_t no_transfer = static_cast<std::size_t>(-1);
 
 // Prepares `result` for sending; results of more than `transfer_threshold`
 // bytes become transfers (failures never do). A text result is moved, not
-// copied or escaped. Safe on any thread.
+// copied or escaped; invalid UTF-8 in it becomes U+FFFD, as it would in
+// JSON. Safe on any thread.
 PreparedReply prepare_reply(CommandResult&& result, std::size_t transfer_threshold);
 
-// The reply that points the page at a transfer address.
-std::string transfer_reply(PreparedReply::Kind kind, std::string_view address);
+// The reply that points the page at a transfer address: to fetch from, or
+// (`pushed`) where the pieces that the host pushes into the page belong.
+std::string transfer_reply(PreparedReply::Kind kind, std::string_view address, bool pushed = false);
 std::string upload_reply(std::string_view address);
 
 }  // namespace brindlex

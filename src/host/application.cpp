@@ -100,7 +100,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
                                         const char* uri = webkit_web_view_get_uri(view);
                                         return std::string(uri != nullptr ? uri : "");
                                       }},
-                        CommandContext{state, dialogs, files}, operations, &transfers);
+                        CommandContext{state, dialogs, files}, operations, &transfers, &transfer_scheme);
   install_script_bridge(content.get(), pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
 
   // The root of the embedded origin itself, which serves the loader page.

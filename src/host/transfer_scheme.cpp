@@ -2,11 +2,16 @@
 
 #include <libsoup/soup.h>
 
+#include <charconv>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/file_reader.hpp"
+#include "base/memory_pages.hpp"
+#include "host/engine_origin.hpp"
 #include "host/gobject_ptr.hpp"
+#include "host/script_bridge.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -65,20 +70,47 @@ void send_download(WebKitURISchemeRequest* request, const char* origin, Prepared
   finish(request, origin, 200, text ? "text/plain; charset=utf-8" : "application/json", stream.get(), length);
 }
 
-// Reads the body of a POST on the file queue, in its own thread.
-ArgumentUpload::BodyReader body_reader(MainThreadRef<GInputStream> body) {
-  return [body = std::move(body)](std::size_t limit) -> IoResult<std::string> {
-    if (!body) return std::string();
-    return read_all(
-        [stream = body.get()](std::span<char> into) -> IoResult<std::size_t> {
-          g_autoptr(GError) error = nullptr;
-          const gssize got = g_input_stream_read(stream, into.data(), into.size(), nullptr, &error);
-          if (got < 0) return std::unexpected(std::string("Transfert impossible : ") + error->message);
-          return static_cast<std::size_t>(got);
-        },
-        // Its length is not told: start at a few MiB and grow.
-        std::size_t{4} << 20, limit);
+// The body of a posted piece: about a megabyte, read at once.
+IoResult<std::string> read_body(WebKitURISchemeRequest* request) {
+  const auto body = adopt(webkit_uri_scheme_request_get_http_body(request));
+  if (!body) return std::string();
+  return read_all(
+      [stream = body.get()](std::span<char> into) -> IoResult<std::size_t> {
+        g_autoptr(GError) error = nullptr;
+        const gssize got = g_input_stream_read(stream, into.data(), into.size(), nullptr, &error);
+        if (got < 0) return std::unexpected(std::string("Transfert impossible : ") + error->message);
+        return static_cast<std::size_t>(got);
+      },
+      std::size_t{1} << 20, ArgumentUpload::max_piece_bytes);
+}
+
+// Which piece a POST carries: ?piece=<index>&of=<count>&units=<length of
+// the whole text in UTF-16 units>. A POST without them is the whole text.
+struct PieceInfo {
+  std::size_t index = 0;
+  std::size_t count = 1;
+  std::size_t units = 0;
+};
+
+PieceInfo piece_info(WebKitURISchemeRequest* request) {
+  PieceInfo info;
+  g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED_QUERY, nullptr);
+  const char* query = uri != nullptr ? g_uri_get_query(uri) : nullptr;
+  if (query == nullptr) return info;
+  g_autoptr(GHashTable) params = g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, nullptr);
+  const auto number = [&](const char* name, std::size_t fallback) -> std::size_t {
+    const auto* text = params != nullptr ? static_cast<const char*>(g_hash_table_lookup(params, name)) : nullptr;
+    if (text == nullptr) return fallback;
+    std::size_t value = 0;
+    const std::string_view digits(text);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    // Nonsense gives a count of 0, which the upload refuses.
+    return error == std::errc() && end == digits.data() + digits.size() ? value : 0;
   };
+  info.index = number("piece", 0);
+  info.count = number("of", 1);
+  info.units = number("units", 0);
+  return info;
 }
 
 // Sends the call's answer as the POST's response, on the main thread.
@@ -110,13 +142,13 @@ void TransferScheme::serve_view(WebKitWebView* view) {
   m_view = view;
   m_page_changes = SignalConnection(
       view, g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                               if (event == WEBKIT_LOAD_COMMITTED) static_cast<TransferScheme*>(self)->m_tickets.drop_all();
+                               if (event == WEBKIT_LOAD_COMMITTED) static_cast<TransferScheme*>(self)->page_gone();
                              }),
                              this));
   m_page_ends = SignalConnection(
       view, g_signal_connect(view, "web-process-terminated",
                              G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
-                               static_cast<TransferScheme*>(self)->m_tickets.drop_all();
+                               static_cast<TransferScheme*>(self)->page_gone();
                              }),
                              this));
 }
@@ -152,12 +184,69 @@ void TransferScheme::serve(WebKitURISchemeRequest* request, gpointer data) {
     return send_download(request, origin, std::move(download->body));
   }
   auto& upload = std::get<TransferTickets::Upload>(*redeemed).upload;
-  upload->arrive(body_reader(MainThreadRef<GInputStream>(webkit_uri_scheme_request_get_http_body(request),
-                                                         UnrefOnMainThread{self.m_main_context})),
-                 reply_to(MainThreadRef<WebKitURISchemeRequest>(
-                              static_cast<WebKitURISchemeRequest*>(g_object_ref(request)),
-                              UnrefOnMainThread{self.m_main_context}),
-                          origin != nullptr ? origin : ""));
+  auto body = read_body(request);
+  if (!body) return finish_with_text(request, origin, 403, std::move(body.error()));
+  const PieceInfo piece = piece_info(request);
+  auto added = upload->add_piece(piece.index, piece.count, *body, piece.units,
+                                 reply_to(MainThreadRef<WebKitURISchemeRequest>(
+                                              static_cast<WebKitURISchemeRequest*>(g_object_ref(request)),
+                                              UnrefOnMainThread{self.m_main_context}),
+                                          origin != nullptr ? origin : ""));
+  if (!added) return finish_with_text(request, origin, 403, std::move(added.error()));
+  // The piece that completes the text is answered with the call's answer,
+  // once the work is done; the others at once, with nothing.
+  if (!*added) finish_with_text(request, origin, 200, std::string());
+}
+
+struct TransferScheme::Push {
+  TransferScheme& scheme;
+  unsigned page_generation;
+  std::string address;
+  PreparedReply body;
+  std::vector<std::string_view> pieces;
+  std::size_t next = 0;
+};
+
+void TransferScheme::push(const std::string& address) {
+  // The ticket is redeemed for the document the window holds now, which
+  // must be of the origin it was issued to.
+  const char* uri = m_view != nullptr ? webkit_web_view_get_uri(m_view) : nullptr;
+  const auto document = engine_origin_of(uri != nullptr ? uri : "");
+  auto redeemed = m_tickets.redeem(address.substr(transfer_root.size() - 1), document ? to_string(*document) : "",
+                                   "GET");
+  if (!redeemed) return;
+  auto* job = new Push{*this, m_page_generation, address,
+                       std::move(std::get<TransferTickets::Download>(*redeemed).body), {}};
+  job->pieces = transfer_pieces(job->body.text, transfer_piece_size);
+  // A piece a turn, after the window's own work: it stays responsive.
+  g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &TransferScheme::push_piece, job,
+                  [](gpointer done) { delete static_cast<Push*>(done); });
+}
+
+gboolean TransferScheme::push_piece(gpointer data) {
+  auto& job = *static_cast<Push*>(data);
+  // The document it was for has gone.
+  if (job.page_generation != job.scheme.m_page_generation || job.scheme.m_view == nullptr) return G_SOURCE_REMOVE;
+  const std::string_view piece = job.pieces.empty() ? std::string_view() : job.pieces[job.next];
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert_value(&arguments, "address", g_variant_new_string(job.address.c_str()));
+  g_variant_dict_insert_value(&arguments, "index", g_variant_new_int32(static_cast<gint32>(job.next)));
+  g_variant_dict_insert_value(&arguments, "count",
+                              g_variant_new_int32(static_cast<gint32>(std::max<std::size_t>(job.pieces.size(), 1))));
+  g_variant_dict_insert_value(&arguments, "text",
+                              g_variant_new_take_string(g_strndup(piece.data(), piece.size())));
+  constexpr const char* body = "window.__brindlexPiece(address, index, count, text);";
+  webkit_web_view_call_async_javascript_function(job.scheme.m_view, body, -1, g_variant_dict_end(&arguments),
+                                                 bridge_world_name, nullptr, nullptr, nullptr, nullptr);
+  // What has gone is given back at once, not when the whole has.
+  release_pages(job.body.text.data(), piece.data() + piece.size());
+  return ++job.next < job.pieces.size() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+void TransferScheme::page_gone() {
+  ++m_page_generation;
+  m_tickets.drop_all();
 }
 
 }  // namespace brindlex::host

@@ -15,7 +15,7 @@ std::string large_text() {
   for (int row = 0; text.size() < (std::size_t{1} << 20); ++row) {
     text += "| " + std::to_string(row) + " | Élodie paie 5,50 € | \xF0\x9D\x84\x9E |\r\n";
   }
-  return text + '\0' + "fin\n";
+  return text + "fin\n";
 }
 
 // FNV-1a over the bytes, as the page computes it over its text's UTF-8.
@@ -29,8 +29,10 @@ constexpr int made_rows = 40000;
 constexpr std::string_view made_row = "Zoé paie 5,50 € — \xF0\x9D\x84\x9E ✓\r\n";
 
 // Reads a large file, writes it back under another name, writes a large
-// text of its own and reads it again; reports what it saw and which way
-// each reply came ("t": text by transfer, "u": content sent by upload).
+// text of its own (with a NUL) and reads it again; reports what it saw
+// and which way each reply came ("<": text pushed into the top document,
+// "t": text fetched, as frames do and as a text with a NUL must be, "u":
+// content posted in pieces).
 std::string round_trip_script(const std::string& source, const std::string& copy, const std::string& made) {
   return R"JS(
     const tags = [];
@@ -57,7 +59,8 @@ std::string round_trip_script(const std::string& source, const std::string& copy
 
 struct CallingPage {
   std::string label;
-  bool embedded;  // the test page set's root page, else a page of the trusted server
+  enum { trusted_page, trusted_frame, embedded_page } page;
+  nlohmann::json tags;  // the ways the four replies came
 };
 void PrintTo(const CallingPage& value, std::ostream* out) { *out << value.label; }
 
@@ -70,12 +73,25 @@ TEST_P(TransferIntegration, LargeTextsArriveIntactBothWays) {
   write_file(folder / "source.md", source_text);
   const std::string script = round_trip_script((folder / "source.md").string(), (folder / "copy.md").string(),
                                                (folder / "made.md").string());
-  if (GetParam().embedded) {
-    serve_embedded_script(script);
-    start_program(untrusted->url("/never-loaded"), test_pages_program());
-  } else {
-    trusted->serve("/app", trusted_page(script));
-    start_program(trusted->url("/app"));
+  switch (GetParam().page) {
+    case CallingPage::embedded_page:
+      serve_embedded_script(script);
+      start_program(untrusted->url("/never-loaded"), test_pages_program());
+      break;
+    case CallingPage::trusted_frame:
+      // A frame of the server's own page, which cannot be pushed into.
+      trusted->serve("/app", trusted_page(R"JS(
+        const frame = document.createElement("iframe");
+        frame.src = "/framed";
+        document.body.appendChild(frame);
+      )JS"));
+      trusted->serve("/framed", trusted_page(script));
+      start_program(trusted->url("/app"));
+      break;
+    case CallingPage::trusted_page:
+      trusted->serve("/app", trusted_page(script));
+      start_program(trusted->url("/app"));
+      break;
   }
 
   const auto report = await_report("transfers", Deadline(std::chrono::seconds(60)));
@@ -92,11 +108,13 @@ TEST_P(TransferIntegration, LargeTextsArriveIntactBothWays) {
   EXPECT_EQ(report->at("made"), resolved(nullptr));
   EXPECT_EQ(read_file(folder / "made.md"), made);
   EXPECT_EQ(report->at("sameBack"), true);
-  EXPECT_EQ(report->at("tags"), (nlohmann::json{"t", "u", "u", "t"})) << "each large text went apart";
+  EXPECT_EQ(report->at("tags"), GetParam().tags) << "each large text went apart";
 }
 
 INSTANTIATE_TEST_SUITE_P(, TransferIntegration,
-                         ::testing::Values(CallingPage{"TrustedPage", false}, CallingPage{"EmbeddedPage", true}),
+                         ::testing::Values(CallingPage{"TrustedPage", CallingPage::trusted_page, {"<", "u", "u", "t"}},
+                                           CallingPage{"TrustedFrame", CallingPage::trusted_frame, {"t", "u", "u", "t"}},
+                                           CallingPage{"EmbeddedPage", CallingPage::embedded_page, {"<", "u", "u", "t"}}),
                          [](const auto& test) { return test.param.label; });
 
 using TicketIntegration = WindowTest;
@@ -110,6 +128,8 @@ TEST_F(TicketIntegration, TicketWorksOnceAndForItsOwnOriginOnly) {
   constexpr int rows = 30000;
   std::string text = "\xEF\xBB\xBF";
   for (int row = 0; row < rows; ++row) text += "ligne é\n";
+  // With a NUL, which only a fetch can carry: the top page gets an address.
+  text += '\0';
   write_file(folder / "source.md", text);
   const std::string content = "contenu envoyé à part ✓";
 
@@ -167,7 +187,7 @@ TEST_F(TicketIntegration, TicketWorksOnceAndForItsOwnOriginOnly) {
     const uploadUrl = upload.slice(1);
     const posted = await attempt(uploadUrl, { method: "POST", body: )JS" + js(content) + R"JS( });
     const reposted = await attempt(uploadUrl, { method: "POST", body: "autre" });
-    const expected = "\ufeff" + "ligne é\n".repeat()JS" + std::to_string(rows) + R"JS();
+    const expected = "\ufeff" + "ligne é\n".repeat()JS" + std::to_string(rows) + R"JS() + "\u0000";
     t.report({ who: "tickets", tag: download[0], fromOther, own: { status: own.status, same: own.text === expected },
                replayed, uploadTag: upload[0], posted, reposted });
   )JS"));

@@ -245,6 +245,12 @@ struct LargeAnswers : HostOperations {
   }
 };
 
+// Records which transfers the host was asked to push into the top document.
+struct RecordingPush : ResultPush {
+  void push(const std::string& address) override { addresses.push_back(address); }
+  std::vector<std::string> addresses;
+};
+
 class TransferPipeline : public ::testing::Test {
  protected:
   void SetUp() override { ::setenv("BRINDLEX_SERVER_URL", server_url, 1); }
@@ -277,8 +283,9 @@ class TransferPipeline : public ::testing::Test {
   NoDialogs m_dialogs;
   DeferredWorkQueue m_files;
   TransferTickets m_tickets{[this] { return m_now; }, fill_random_bytes};
+  RecordingPush m_push;
   CallPipeline m_pipeline{CallerContext{parse_origin(server_url), [] { return std::string(trusted); }},
-                          CommandContext{m_state, m_dialogs, m_files}, m_operations, &m_tickets};
+                          CommandContext{m_state, m_dialogs, m_files}, m_operations, &m_tickets, &m_push};
 };
 
 // Text with a byte-order mark, accents, a character outside the basic
@@ -289,12 +296,13 @@ std::string large_text() {
   return text;
 }
 
+// A frame of the server's own page fetches its large result.
 TEST_F(TransferPipeline, LargeTextResultIsFetchedOnceByItsOwnOrigin) {
   const std::string path = m_folder / "table.md";
   const std::string text = large_text();
   testing::write_bytes(path, text);
 
-  send(wire("read_text_file", trusted, json{{"path", path}}.dump()));
+  send(wire("read_text_file", trusted, json{{"path", path}}.dump(), false, /*top=*/false));
   m_files.run_all();
   ASSERT_EQ(m_replies.size(), 1u);
   const std::string ticket = path_of(m_replies[0], 't');
@@ -307,10 +315,32 @@ TEST_F(TransferPipeline, LargeTextResultIsFetchedOnceByItsOwnOrigin) {
   EXPECT_EQ(body.kind, PreparedReply::Kind::text_transfer);
   EXPECT_EQ(body.text, text) << "the text, byte for byte, unescaped";
   EXPECT_EQ(m_tickets.redeem(ticket, trusted, "GET").error(), TransferTickets::unknown_text) << "used once";
+  EXPECT_TRUE(m_push.addresses.empty());
+}
+
+// The top document gets its large results pushed; a text with a NUL,
+// which a piece cannot carry, is fetched instead.
+TEST_F(TransferPipeline, LargeResultsArePushedIntoTheTopDocument) {
+  const std::string path = m_folder / "table.md";
+  testing::write_bytes(path, large_text());
+  send(wire("read_text_file", trusted, json{{"path", path}}.dump()));
+  m_files.run_all();
+  ASSERT_EQ(m_replies.size(), 1u);
+  EXPECT_EQ(m_replies[0][0], 'T');
+  ASSERT_EQ(m_push.addresses.size(), 1u);
+  EXPECT_EQ(m_push.addresses[0], m_replies[0].substr(1));
+
+  testing::write_bytes(path, large_text() + '\0');
+  m_replies.clear();
+  send(wire("read_text_file", trusted, json{{"path", path}}.dump()));
+  m_files.run_all();
+  ASSERT_EQ(m_replies.size(), 1u);
+  EXPECT_EQ(m_replies[0][0], 't');
+  EXPECT_EQ(m_push.addresses.size(), 1u);
 }
 
 TEST_F(TransferPipeline, LargeJsonResultIsFetchedByTicket) {
-  const std::string ticket = path_of(only(wire("host:image|rgba", embedded, "{}")), 'j');
+  const std::string ticket = path_of(only(wire("host:image|rgba", embedded, "{}", false, false)), 'j');
   auto fetched = m_tickets.redeem(ticket, embedded, "GET");
   ASSERT_TRUE(fetched) << fetched.error();
   const auto& body = std::get<TransferTickets::Download>(*fetched).body;
@@ -346,16 +376,17 @@ TEST_F(TransferPipeline, UploadedContentIsWrittenInItsPlace) {
   auto posted = m_tickets.redeem(upload, trusted, "POST");
   ASSERT_TRUE(posted) << posted.error();
   std::vector<std::string> upload_answers;
-  std::get<TransferTickets::Upload>(*posted).upload->arrive(
-      [&text](std::size_t) -> IoResult<std::string> { return text; },
-      [&upload_answers](std::string reply) { upload_answers.push_back(std::move(reply)); });
+  EXPECT_EQ(std::get<TransferTickets::Upload>(*posted).upload->add_piece(
+                0, 1, text, text.size(), [&upload_answers](std::string reply) { upload_answers.push_back(std::move(reply)); }),
+            true);
   EXPECT_EQ(m_tickets.redeem(upload, trusted, "POST").error(), TransferTickets::unknown_text) << "used once";
 
   m_files.run_all();
   EXPECT_EQ(upload_answers, std::vector<std::string>{"1null"});
   EXPECT_EQ(testing::read_bytes(path), text);
   ASSERT_EQ(m_replies.size(), 1u);
-  auto read = m_tickets.redeem(path_of(m_replies[0], 't'), trusted, "GET");
+  // Pushed into the top document, which the host redeems the ticket for.
+  auto read = m_tickets.redeem(path_of(m_replies[0], 'T'), trusted, "GET");
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(std::get<TransferTickets::Download>(*read).body.text, text);
 }

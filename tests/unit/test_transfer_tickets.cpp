@@ -152,48 +152,90 @@ TEST_F(Tickets, TellTheHostWhenTheFirstOneWaits) {
 
 // ---------------------------------------------------------------- uploads
 
-ArgumentUpload::BodyReader body(std::string text) {
-  return [text = std::move(text)](std::size_t) -> IoResult<std::string> { return text; };
+using Replies = std::vector<std::string>;
+
+ArgumentUpload::ReplyTo recorder(Replies& replies) {
+  return [&replies](std::string reply) { replies.push_back(std::move(reply)); };
 }
 
-struct UploadCase {
+TEST(ArgumentUpload, JoinsPiecesInOrderWhateverOrderTheyCome) {
+  ArgumentUpload upload("write_text_file", "content", 100, 10s);
+  Replies first;
+  Replies second;
+  Replies last;
+  EXPECT_EQ(upload.add_piece(2, 3, "\xF0\x9D\x84\x9E fin", 9, recorder(first)), false);
+  EXPECT_EQ(upload.add_piece(0, 3, "\xEF\xBB\xBF" "é", 9, recorder(second)), false);
+  EXPECT_FALSE(upload.complete());
+  EXPECT_EQ(upload.add_piece(1, 3, "\r\n", 9, recorder(last)), true);
+  EXPECT_TRUE(upload.complete());
+  EXPECT_EQ(upload.receive(), "\xEF\xBB\xBF" "é\r\n\xF0\x9D\x84\x9E fin");
+  upload.answer("1null");
+  EXPECT_TRUE(first.empty());
+  EXPECT_TRUE(second.empty());
+  EXPECT_EQ(last, Replies{"1null"}) << "the completing piece carries the answer";
+}
+
+struct PieceCase {
   const char* name;
-  std::string body;
-  IoResult<std::string> expected;
+  std::size_t index;
+  std::size_t count;
+  std::string bytes;
+  std::string refusal;
 };
 
-class ReceivingUpload : public ::testing::TestWithParam<UploadCase> {};
+class RefusedPiece : public ::testing::TestWithParam<PieceCase> {};
 
-TEST_P(ReceivingUpload, ChecksTheBody) {
+// After a first piece 0 of 3 holding "abc".
+TEST_P(RefusedPiece, IsRefusedWithItsReason) {
   const auto& c = GetParam();
   ArgumentUpload upload("write_text_file", "content", 16, 10s);
-  std::vector<std::string> answers;
-  upload.arrive(body(c.body), [&answers](std::string reply) { answers.push_back(std::move(reply)); });
-  EXPECT_EQ(upload.receive(), c.expected);
-  upload.answer("1null");
-  EXPECT_EQ(answers, std::vector<std::string>{"1null"});
+  Replies replies;
+  ASSERT_EQ(upload.add_piece(0, 3, "abc", 16, recorder(replies)), false);
+  auto added = upload.add_piece(c.index, c.count, c.bytes, 16, recorder(replies));
+  ASSERT_FALSE(added);
+  EXPECT_EQ(added.error(), c.refusal);
+  EXPECT_TRUE(replies.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReceivingUpload,
+    Cases, RefusedPiece,
     ::testing::Values(
-        UploadCase{"text", "\xEF\xBB\xBF" "é\r\n\xF0\x9D\x84\x9E", "\xEF\xBB\xBF" "é\r\n\xF0\x9D\x84\x9E"},
-        UploadCase{"empty", "", ""},
-        UploadCase{"at_the_limit", std::string(16, 'x'), std::string(16, 'x')},
-        UploadCase{"over_the_limit", std::string(17, 'x'),
-                   std::unexpected("invalid args for command `write_text_file`: the arguments are larger than the "
-                                   "limit of 16 bytes")},
-        UploadCase{"not_utf8", "caf\xE9",
-                   std::unexpected("invalid args for command `write_text_file`: the uploaded `content` is not valid "
-                                   "UTF-8")}),
+        PieceCase{"given_twice", 0, 3, "abc",
+                  "invalid args for command `write_text_file`: a piece of `content` came twice"},
+        PieceCase{"other_count", 1, 4, "d",
+                  "invalid args for command `write_text_file`: the pieces of `content` do not agree"},
+        PieceCase{"index_past_count", 3, 3, "d",
+                  "invalid args for command `write_text_file`: the pieces of `content` do not agree"},
+        PieceCase{"no_count", 0, 0, "d",
+                  "invalid args for command `write_text_file`: the pieces of `content` do not agree"},
+        PieceCase{"over_the_limit", 1, 3, std::string(14, 'x'),
+                  "invalid args for command `write_text_file`: the arguments are larger than the limit of 16 bytes"}),
     ::testing::PrintToStringParamName());
 
-TEST(ArgumentUpload, WaitsOnItsThreadForTheBody) {
+TEST(ArgumentUpload, ATextOverTheLimitFailsTheWrite) {
+  ArgumentUpload upload("write_text_file", "content", 4, 10s);
+  Replies replies;
+  EXPECT_FALSE(upload.add_piece(0, 1, "12345", 5, recorder(replies)));
+  EXPECT_EQ(upload.receive().error(),
+            "invalid args for command `write_text_file`: the arguments are larger than the limit of 4 bytes");
+}
+
+TEST(ArgumentUpload, RefusesTextThatIsNotUtf8) {
+  ArgumentUpload upload("write_text_file", "content", 100, 10s);
+  Replies replies;
+  EXPECT_EQ(upload.add_piece(0, 1, "caf\xE9", 4, recorder(replies)), true);
+  EXPECT_EQ(upload.receive().error(),
+            "invalid args for command `write_text_file`: the uploaded `content` is not valid UTF-8");
+}
+
+TEST(ArgumentUpload, WaitsOnItsThreadForTheWholeText) {
   ArgumentUpload upload("write_text_file", "content", 100, 10s);
   IoResult<std::string> received;
   std::thread queue([&] { received = upload.receive(); });
+  Replies replies;
+  upload.add_piece(0, 2, "arri", 6, recorder(replies));
   std::this_thread::sleep_for(20ms);
-  upload.arrive(body("arrivé"), [](std::string) {});
+  upload.add_piece(1, 2, "vé", 6, recorder(replies));
   queue.join();
   EXPECT_EQ(received, "arrivé");
 }
@@ -201,18 +243,17 @@ TEST(ArgumentUpload, WaitsOnItsThreadForTheBody) {
 TEST(ArgumentUpload, GivesUpAfterItsPatience) {
   ArgumentUpload upload("write_text_file", "content", 100, 10ms);
   EXPECT_EQ(upload.receive().error(), ArgumentUpload::late_text);
-  // The page's upload, come too late, learns why.
-  std::vector<std::string> answers;
-  upload.arrive(body("x"), [&answers](std::string reply) { answers.push_back(std::move(reply)); });
-  EXPECT_EQ(answers, std::vector<std::string>{"0\"" + std::string(ArgumentUpload::late_text) + "\""});
+  // A piece come too late learns why.
+  Replies replies;
+  EXPECT_EQ(upload.add_piece(0, 1, "x", 1, recorder(replies)).error(), ArgumentUpload::late_text);
 }
 
-TEST(ArgumentUpload, AnAnswerGivenFirstWaitsForTheUpload) {
+TEST(ArgumentUpload, AnAnswerGivenFirstWaitsForTheLastPiece) {
   ArgumentUpload upload("write_text_file", "content", 100, 10s);
   upload.answer("0\"abandon\"");
-  std::vector<std::string> answers;
-  upload.arrive(body("x"), [&answers](std::string reply) { answers.push_back(std::move(reply)); });
-  EXPECT_EQ(answers, std::vector<std::string>{"0\"abandon\""});
+  Replies replies;
+  EXPECT_EQ(upload.add_piece(0, 1, "x", 1, recorder(replies)), true);
+  EXPECT_EQ(replies, Replies{"0\"abandon\""});
 }
 
 TEST(ArgumentUpload, AnEarlyAnswerCanBeTakenBack) {
@@ -221,6 +262,35 @@ TEST(ArgumentUpload, AnEarlyAnswerCanBeTakenBack) {
   upload.answer("0\"missing\"");
   EXPECT_EQ(upload.take_answer(), "0\"missing\"");
   EXPECT_FALSE(upload.take_answer());
+}
+
+TEST_F(Tickets, UploadTicketTakesEveryPieceThenIsUsedUp) {
+  auto upload = std::make_shared<ArgumentUpload>("write_text_file", "content", 100, 10s);
+  const std::string ticket = path_of(m_tickets.issue_upload(page, upload));
+  Replies replies;
+  for (std::size_t index = 0; index < 2; ++index) {
+    auto redeemed = m_tickets.redeem(ticket, page, "POST");
+    ASSERT_TRUE(redeemed) << redeemed.error();
+    std::get<TransferTickets::Upload>(*redeemed).upload->add_piece(index, 2, "ab", 4, recorder(replies));
+  }
+  EXPECT_EQ(m_tickets.redeem(ticket, page, "POST").error(), TransferTickets::unknown_text);
+  EXPECT_TRUE(m_tickets.empty());
+}
+
+TEST(TransferPieces, NeverCutACharacter) {
+  const std::string text = "aé€\xF0\x9D\x84\x9E" "b";  // 1 + 2 + 3 + 4 + 1 bytes
+  for (std::size_t size = 1; size <= text.size(); ++size) {
+    std::string joined;
+    for (const auto piece : transfer_pieces(text, size)) {
+      EXPECT_LE(piece.size(), std::max<std::size_t>(size, 4));
+      if (size >= 4) {
+        EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80) << "size " << size;
+      }
+      joined += piece;
+    }
+    EXPECT_EQ(joined, text);
+  }
+  EXPECT_TRUE(transfer_pieces("", 8).empty());
 }
 
 }  // namespace

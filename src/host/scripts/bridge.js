@@ -3,10 +3,11 @@
 // and which adds the frame's real origin. Built-ins are captured now so
 // that a page replacing them later cannot break its own bridge.
 //
-// Large results come by transfer: the reply names an address from which
-// the result is fetched, once. A large file content to write goes the same
-// way in the other direction: the call is sent without it, and the reply
-// names the address to post it to.
+// Large results come by transfer: the host pushes them into the relay's
+// world, which hands them over as one string (top document), or the reply
+// names an address from which the result is fetched, once (frames). A
+// large file content to write goes the other way: the call is sent
+// without it, and the reply names the address to post it to, in pieces.
 (() => {
   "use strict";
   if (Object.prototype.hasOwnProperty.call(window, "__BRINDLEX__")) return;
@@ -25,13 +26,18 @@
   const indexOf = String.prototype.indexOf;
   const slice = String.prototype.slice;
   const isWellFormed = String.prototype.isWellFormed;
+  const charCodeAt = String.prototype.charCodeAt;
+  const promiseAll = Promise.all.bind(Promise);
+  const ceil = Math.ceil;
   const pending = new Map();
   const mapGet = Map.prototype.get, mapSet = Map.prototype.set, mapDelete = Map.prototype.delete;
   let nextId = 1;
 
-  // Arguments that may come apart, by command, and from which length on.
+  // Arguments that may come apart, by command, and from which length on;
+  // they are posted in pieces of so many UTF-16 units.
   const uploadable = { __proto__: null, write_text_file: "content" };
   const uploadThreshold = 128 * 1024;
+  const pieceUnits = 512 * 1024;
 
   async function transfer(address, init, read) {
     let response;
@@ -44,8 +50,41 @@
     return read.call(response);
   }
 
+  async function post(address, body) {
+    let response;
+    try {
+      response = await fetchNative(address, { method: "POST", body, cache: "no-store", credentials: "omit" });
+    } catch (error) {
+      throw "Transfert impossible : " + String(error);
+    }
+    const text = await responseText.call(response);
+    if (!responseOk.call(response)) throw text;
+    return text;
+  }
+
+  // Posts `text` in pieces, all at once; the piece that completes it is
+  // answered with the call's answer, the others with nothing.
+  async function upload(address, text) {
+    const posts = [];
+    const count = ceil(text.length / pieceUnits) || 1;
+    let start = 0;
+    for (let index = 0; index < count; ++index) {
+      let end = index === count - 1 ? text.length : start + pieceUnits;
+      // A surrogate pair stays whole.
+      const unit = charCodeAt.call(text, end - 1);
+      if (end < text.length && unit >= 0xD800 && unit <= 0xDBFF) ++end;
+      posts[index] = post(address + "?piece=" + index + "&of=" + count + "&units=" + text.length,
+                          slice.call(text, start, end));
+      start = end;
+    }
+    const answers = await promiseAll(posts);
+    for (let index = 0; index < answers.length; ++index) if (answers[index] !== "") return answers[index];
+    throw "Réponse illisible";
+  }
+
   // A reply: "1" + JSON result, "0" + JSON failure text, "t" / "j" + the
-  // address of a text / JSON result, "u" + where to post the upload.
+  // address of a text / JSON result to fetch, "u" + where to post the
+  // upload, "<t" / "<j": the text / JSON text comes next, as brindlex:text.
   function settle(call, reply) {
     const tag = reply[0];
     const rest = slice.call(reply, 1);
@@ -58,16 +97,35 @@
         return;
       }
       if (tag === "1") call.resolve(value); else call.reject(value);
+    } else if (tag === "<") {
+      awaitingText = { call, json: rest === "j" };
     } else if (tag === "t" || tag === "j") {
       transfer(rest, { method: "GET" }, tag === "t" ? responseText : responseJson).then(call.resolve, call.reject);
     } else if (tag === "u") {
       const body = call.upload;
       call.upload = undefined;
-      transfer(rest, { method: "POST", body }, responseText).then((answer) => settle(call, answer), call.reject);
+      upload(rest, body).then((answer) => settle(call, answer), call.reject);
     } else {
       call.reject("Réponse illisible");
     }
   }
+
+  // The call whose text the next brindlex:text event carries.
+  let awaitingText;
+  listen("brindlex:text", (event) => {
+    const waiting = awaitingText;
+    awaitingText = undefined;
+    if (waiting === undefined || typeof event.detail !== "string") return;
+    if (!waiting.json) {
+      waiting.call.resolve(event.detail);
+      return;
+    }
+    try {
+      waiting.call.resolve(parse(event.detail));
+    } catch (error) {
+      waiting.call.reject(String(error));
+    }
+  }, true);
 
   listen("brindlex:reply", (event) => {
     const detail = event.detail;

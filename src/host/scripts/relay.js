@@ -17,10 +17,57 @@
     window.dispatchEvent(new CustomEvent("brindlex:reply", { detail: id + "\n" + reply }));
   }
 
+  // Large results for this document, pushed here by the host in pieces:
+  // by transfer address, { parts, got, count, id, kind }. The reply
+  // naming the address and the pieces may come in either order.
+  const pushed = new Map();
+
+  function pushedEntry(address) {
+    let entry = pushed.get(address);
+    if (entry === undefined) {
+      entry = { parts: [], got: 0, count: -1, id: undefined, kind: undefined };
+      pushed.set(address, entry);
+    }
+    return entry;
+  }
+
+  // The whole text goes to the page as one plain string, announced by a
+  // reply "<t" (text) or "<j" (JSON text) just before it.
+  function deliverPushed(address, entry) {
+    if (entry.id === undefined || entry.got !== entry.count) return;
+    pushed.delete(address);
+    const text = entry.count === 1 ? entry.parts[0] : entry.parts.join("");
+    answer(entry.id, "<" + entry.kind);
+    if (window.document !== ownDocument) return;
+    window.dispatchEvent(new CustomEvent("brindlex:text", { detail: text }));
+  }
+
+  // Called by the host (in this world only) with each piece.
+  window.__brindlexPiece = (address, index, count, text) => {
+    const entry = pushedEntry(address);
+    if (entry.parts[index] !== undefined) return;
+    entry.parts[index] = text;
+    entry.count = count;
+    ++entry.got;
+    deliverPushed(address, entry);
+  };
+
   // Called by the host (in this world only) to deliver an event.
   window.__brindlexDeliverEvent = (message) => {
     window.dispatchEvent(new CustomEvent("brindlex:event", { detail: message }));
   };
+
+  function received(id, reply) {
+    if (reply[0] === "T" || reply[0] === "J") {
+      const address = reply.slice(1);
+      const entry = pushedEntry(address);
+      entry.id = id;
+      entry.kind = reply[0] === "T" ? "t" : "j";
+      deliverPushed(address, entry);
+      return;
+    }
+    answer(id, reply);
+  }
 
   window.addEventListener("brindlex:call", (event) => {
     const detail = event.detail;
@@ -30,7 +77,7 @@
     const id = detail.slice(0, cut);
     const frame = JSON.stringify([location.origin, window === window.top]);
     handler.postMessage(frame + "\n" + detail.slice(cut + 1)).then(
-      (reply) => answer(id, String(reply)),
+      (reply) => received(id, String(reply)),
       (error) => answer(id, "0" + JSON.stringify(String(error && error.message ? error.message : error))));
   }, true);
 })();
