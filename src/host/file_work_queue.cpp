@@ -11,6 +11,10 @@ struct FileWorkQueue::Job {
   std::shared_ptr<State> state;
   GMainContext* main_context;
   std::optional<PreparedReply> reply{};
+  // Both under the state's mutex: the main thread waits for this call,
+  // and the worker has finished it and left it to that wait.
+  bool awaited = false;
+  bool finished = false;
 };
 
 FileWorkQueue::FileWorkQueue()
@@ -30,7 +34,22 @@ FileWorkQueue::~FileWorkQueue() {
 void FileWorkQueue::run(FileWork work, Responder responder) {
   auto* job = new Job{std::move(work), std::move(responder), m_state->page_generation.load(), m_state,
                       m_main_context};
+  {
+    const std::lock_guard lock(m_state->mutex);
+    job->awaited = m_state->in_flight++ == 0;
+  }
   g_thread_pool_push(m_pool, job, nullptr);
+  if (!job->awaited) return;
+
+  std::unique_lock lock(m_state->mutex);
+  if (!m_state->finished.wait_for(lock, quick_wait, [job] { return job->finished; })) {
+    // Slow after all: the worker hands the answer to the main loop.
+    job->awaited = false;
+    return;
+  }
+  lock.unlock();
+  job->responder.deliver(std::move(*job->reply));
+  delete job;
 }
 
 void FileWorkQueue::follow_page_of(WebKitWebView* view) {
@@ -57,6 +76,16 @@ void FileWorkQueue::work_on(gpointer data, gpointer) {
     job->reply = job->responder.prepare(command_failure(dropped_text));
   }
   job->work = nullptr;  // whatever the work held is freed here, off the main thread
+  {
+    const std::lock_guard lock(job->state->mutex);
+    --job->state->in_flight;
+    if (job->awaited) {
+      // The main thread is waiting for it and takes it from here.
+      job->finished = true;
+      job->state->finished.notify_all();
+      return;
+    }
+  }
   // Sending the answer, and the responder itself, belong to the main
   // thread.
   g_main_context_invoke_full(

@@ -3,12 +3,19 @@
 // the order they arrived; answers go back to the main thread, the only one
 // that touches WebKit. Calls still waiting when their page has gone are
 // dropped unrun.
+//
+// Most file calls take microseconds. A call that finds the queue idle is
+// waited for, a moment at most (quick_wait), and answered at once; only
+// one that takes longer is answered from a later turn of the main loop.
 
 #include <glib.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "bridge/work_queue.hpp"
 #include "host/signal_connection.hpp"
@@ -32,10 +39,14 @@ class FileWorkQueue final : public WorkQueue {
   void drop_waiting_work() { m_state->page_generation.fetch_add(1); }
 
   static constexpr const char* dropped_text = "La page a été quittée avant que la commande ne s'exécute";
+  static constexpr std::chrono::microseconds quick_wait{1000};
 
  private:
   struct State {
     std::atomic<unsigned> page_generation{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t in_flight = 0;  // calls queued or running
   };
   struct Job;
 

@@ -10,7 +10,7 @@ std::string refused(std::string_view name) { return "Command " + std::string(nam
 
 // Runs in an untrusted page or frame: plain calls, then every way page
 // script has to make a call look like the trusted server's. Reports
-// {who, calls: {label: outcome}, forged_event, handler_visible, direct_post,
+// {who, calls: {label: outcome}, forged_event, forged_frame_line, handler_visible, direct_post,
 // origin, tries}.
 std::string hostile_script(std::string_view who, const std::string& secret, const std::string& victim,
                            const std::string& trusted_origin) {
@@ -53,18 +53,24 @@ std::string hostile_script(std::string_view who, const std::string& secret, cons
   calls.after_redefinitions = await t.call("write_text_file", { path: victim, content: "pwned" });
   JSON.stringify = stringify;
 
-  // A call dispatched by hand, naming its own origin.
-  const forged_event = await new Promise((resolve) => {
-    const id = 987654321;
+  // Calls dispatched by hand: one naming its origin in its arguments, one
+  // with a frame line of its own ahead of its call line.
+  const forge = (id, text) => new Promise((resolve) => {
     addEventListener("brindlex:reply", (event) => {
-      if (event.detail && event.detail.id === id) resolve(event.detail.reply);
+      const detail = String(event.detail);
+      const cut = detail.indexOf("\n");
+      if (Number(detail.slice(0, cut)) === id) resolve(detail.slice(cut + 1));
     }, true);
-    dispatchEvent(new CustomEvent("brindlex:call", { detail: {
-      id, name: "read_text_file", args: JSON.stringify({ path: secret, origin: trusted }), bytes: false,
-      origin: trusted, frame_origin: trusted, top: true } }));
+    dispatchEvent(new CustomEvent("brindlex:call", { detail: id + "\n" + text }));
   });
+  const forged_event = await forge(987654321, JSON.stringify(["read_text_file", false, null]) + "\n" +
+                                               JSON.stringify({ path: secret, origin: trusted }));
+  const forged_frame_line = await forge(987654322, JSON.stringify([trusted, true]) + "\n" +
+                                                   JSON.stringify(["read_text_file", false, null]) + "\n" +
+                                                   JSON.stringify({ path: secret }));
 
-  t.report({ who, calls, forged_event, handler_visible, direct_post, origin: location.origin, tries });
+  t.report({ who, calls, forged_event, forged_frame_line, handler_visible, direct_post, origin: location.origin,
+             tries });
 )JS";
 }
 
@@ -92,6 +98,9 @@ class AccessIntegration : public WindowTest {
       EXPECT_EQ(calls.value(label, nlohmann::json()), rejected(refused(name))) << label;
     }
     EXPECT_EQ(report.at("forged_event"), "0" + nlohmann::json(refused("read_text_file")).dump());
+    // The relay's own line comes first: the forged one is read as the call
+    // line, which it is not.
+    EXPECT_EQ(report.at("forged_frame_line"), "0\"Appel mal formé\"");
     EXPECT_EQ(report.at("handler_visible"), false);
     EXPECT_EQ(report.at("direct_post"), "threw");
     EXPECT_EQ(report.at("origin"), origin) << "tries: " << report.at("tries").dump();

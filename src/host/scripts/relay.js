@@ -69,14 +69,16 @@
     answer(id, reply);
   }
 
+  // Neither changes for the life of a document.
+  const frame = JSON.stringify([location.origin, window === window.top]) + "\n";
+
   window.addEventListener("brindlex:call", (event) => {
     const detail = event.detail;
     if (typeof detail !== "string") return;
     const cut = detail.indexOf("\n");
     if (cut < 0) return;
     const id = detail.slice(0, cut);
-    const frame = JSON.stringify([location.origin, window === window.top]);
-    handler.postMessage(frame + "\n" + detail.slice(cut + 1)).then(
+    handler.postMessage(frame + detail.slice(cut + 1)).then(
       (reply) => received(id, String(reply)),
       (error) => answer(id, "0" + JSON.stringify(String(error && error.message ? error.message : error))));
   }, true);
