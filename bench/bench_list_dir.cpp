@@ -95,5 +95,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   return brindlex::bench::run_and_compare(argc, argv,
-                                          {{"BM_list_dir", "BM_plain_readdir", "list_dir / readdir()+stat()", 1.2}});
+                                          {{"BM_list_dir", "BM_plain_readdir", "list_dir of 100 000 files, vs readdir + stat + sort", 1.2}});
 }

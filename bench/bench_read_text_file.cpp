@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   }
   return brindlex::bench::run_and_compare(
       argc, argv,
-      {{"BM_read_text_file", "BM_plain_read", "read_text_file / read()", 1.2},
+      {{"BM_read_text_file", "BM_plain_read", "read_text_file of 64 MiB incl. UTF-8 check, vs read()", 1.2},
        {"BM_read_text_file", "BM_plain_read_huge_pages", "read_text_file / read() into huge pages (UTF-8 check)",
         0}});
 }

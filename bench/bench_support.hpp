@@ -39,7 +39,8 @@ class ScratchFolder {
   std::filesystem::path m_path;
 };
 
-// Prints as usual and remembers the median real time of every benchmark.
+// Prints as usual and remembers the median real time of every benchmark,
+// and its coefficient of variation over the repetitions.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
   // Colours only on a terminal, so that a saved log stays plain text.
@@ -47,9 +48,9 @@ class MedianReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
-        m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
+      if (run.run_type != Run::RT_Aggregate || run.error_occurred) continue;
+      if (run.aggregate_name == "median") m_medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.aggregate_name == "cv") m_cvs[run.run_name.function_name] = run.real_accumulated_time;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -59,9 +60,15 @@ class MedianReporter : public benchmark::ConsoleReporter {
     const auto found = m_medians.find(name);
     return found == m_medians.end() ? -1.0 : found->second;
   }
+  // Its coefficient of variation (0.03 for 3 %), or a negative value.
+  double cv(const std::string& name) const {
+    const auto found = m_cvs.find(name);
+    return found == m_cvs.end() ? -1.0 : found->second;
+  }
 
  private:
   std::map<std::string, double> m_medians;
+  std::map<std::string, double> m_cvs;
 };
 
 struct Comparison {
@@ -99,11 +106,18 @@ inline int run_and_compare(int argc, char** argv, const std::vector<Comparison>&
       continue;
     }
     const double ratio = ours / floor;
+    // Medians over the repetitions, each with its coefficient of variation.
+    char spread[160];
+    std::snprintf(spread, sizeof spread, "ours %.1f ms (cv %.1f %%), floor %.1f ms (cv %.1f %%)", ours,
+                  reporter.cv(c.ours) * 100, floor, reporter.cv(c.floor) * 100);
     if (c.target > 0) {
-      std::printf("%s: %.2fx (target <= %.1fx)%s\n", c.label.c_str(), ratio, c.target,
-                  ratio <= c.target ? "" : "  MISSED");
+      std::printf("%s: %.2fx (target <= %.1fx)%s; %s\n", c.label.c_str(), ratio, c.target,
+                  ratio <= c.target ? "" : "  MISSED", spread);
+      // One line for bench/run-benchmarks.sh to gather.
+      std::printf("SUMMARY|%s|%.2fx|<= %.1fx|%s|%s\n", c.label.c_str(), ratio, c.target,
+                  ratio <= c.target ? "ok" : "MISSED", spread);
     } else {
-      std::printf("%s: %.2fx\n", c.label.c_str(), ratio);
+      std::printf("%s: %.2fx; %s\n", c.label.c_str(), ratio, spread);
     }
   }
   std::fflush(stdout);

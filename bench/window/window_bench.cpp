@@ -928,11 +928,11 @@ struct Row {
 };
 
 void print_rows(const std::vector<Row>& rows) {
-  std::printf("  %-52s %-32s %-32s %-9s %s\n", "measure", "program: median [min - max] n", "bare", "judged",
+  std::printf("  %-62s %-32s %-32s %-9s %s\n", "measure", "program: median [min - max] n", "bare", "judged",
               "target");
   for (const Row& row : rows) {
     if (std::isnan(row.judged)) continue;  // not measured this time (--only)
-    std::printf("  %-52s %-32s %-32s %-9s %-9s %s\n", row.label.c_str(), row.program.c_str(), row.bare.c_str(),
+    std::printf("  %-62s %-32s %-32s %-9s %-9s %s\n", row.label.c_str(), row.program.c_str(), row.bare.c_str(),
                 row.judged_text.c_str(), row.target.c_str(), row.met ? "ok" : "MISSED");
   }
   // One line per row for bench/run-benchmarks.sh to gather.
@@ -981,23 +981,23 @@ void Bench::print(const Results& r, const std::string& load_before) const {
   };
   const auto same = [](double value) { return value; };
 
-  ratio_row("start-up to the remote page's load event", r.startup_ms, enough_launches, "%.0f", " ms", same, false,
+  ratio_row("start-up to the remote page's load event, vs bare window", r.startup_ms, enough_launches, "%.0f", " ms", same, false,
             1.00);
-  ratio_row("peak memory of the process tree after load", r.peak_mib, enough_launches, "%.0f", " MiB", same, false,
+  ratio_row("peak memory of the process tree after load, vs bare window", r.peak_mib, enough_launches, "%.0f", " MiB", same, false,
             1.03);
-  ratio_row("small call round trip (dir_exists)", r.calls_ms, few, "%.1f", " us",
+  ratio_row("small call round trip (dir_exists), vs bare reply path", r.calls_ms, few, "%.1f", " us",
             [count](double ms) { return ms * 1000 / count; }, false, 1.15);
   const auto speed = [megabytes](double ms) { return megabytes / (ms / 1000); };
-  ratio_row("64 MiB read_text_file, speed", r.read.ms, few, "%.0f", " MB/s", speed, true, 1.5);
-  ratio_row("64 MiB write_text_file, speed", r.write.ms, few, "%.0f", " MB/s", speed, true, 1.5);
+  ratio_row("64 MiB read_text_file, speed vs bare reply path", r.read.ms, few, "%.0f", " MB/s", speed, true, 1.5);
+  ratio_row("64 MiB write_text_file, speed vs bare message path", r.write.ms, few, "%.0f", " MB/s", speed, true, 1.5);
   const auto per_payload = [payload_mib](double mib) { return mib / payload_mib; };
   own_row("peak extra memory during a 64 MiB read, / payload", r.read.extra_mib, "%.1f", "x", per_payload, "%.1fx", 4,
           "<= 4x");
   own_row("peak extra memory during a 64 MiB write, / payload", r.write.extra_mib, "%.1f", "x", per_payload, "%.1fx",
           4, "<= 4x");
-  own_row("longest main-loop stall, 64 MiB read", r.read.stall_ms, "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
-  own_row("longest main-loop stall, 64 MiB write", r.write.stall_ms, "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
-  own_row("longest main-loop stall, " + std::to_string(m_settings.list_count) + "-file list_dir", r.list.stall_ms,
+  own_row("longest main-loop stall during a 64 MiB read", r.read.stall_ms, "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
+  own_row("longest main-loop stall during a 64 MiB write", r.write.stall_ms, "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
+  own_row("longest main-loop stall during a " + std::to_string(m_settings.list_count) + "-file list_dir", r.list.stall_ms,
           "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
 
   std::printf("window benchmarks: %s against %s\n", m_settings.program.c_str(), BARE_WEBVIEW);

@@ -25,6 +25,7 @@
 #include "host/image_table.hpp"
 #include "host/main_window.hpp"
 #include "host/script_bridge.hpp"
+#include "host/server_lookup.hpp"
 #include "host/transfer_scheme.hpp"
 #include "host/website_data.hpp"
 
@@ -75,6 +76,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   // and its origin is the one trusted.
   const std::string server_address = resolve_server_url();
   const auto context = create_persistent_web_context();
+  look_up_server_name(context.get(), server_address);
   register_embedded_scheme(context.get(), pages,
                            [server_address](std::string& page) { write_server_address(page, server_address); });
   TransferTickets transfers;

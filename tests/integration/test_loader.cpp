@@ -36,6 +36,20 @@ TEST_F(LoaderIntegration, HandsOverToTheEnvironmentAddress) {
   EXPECT_EQ(requests_for(*untrusted, "/app"), 0U);
 }
 
+// The address is written into the loader page's script as it is served:
+// quotes, a closing script tag and a line separator in it change nothing.
+TEST_F(LoaderIntegration, AddressWrittenIntoTheLoaderStaysWhole) {
+  trusted->serve("/app", trusted_page(where_am_i));
+
+  // (A line separator at either end would be trimmed, as white space.)
+  start_program(trusted->url("/app?q=\"</script><script>t.report({who:'app'})</script>\xE2\x80\xA8x"));
+  const auto app = await_report("app");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->at("href"), trusted->url("/app?q=%22%3C/script%3E%3Cscript%3Et.report({who:%27app%27})%3C/script%3E%E2%80%A8x"));
+  EXPECT_EQ(app->at("history"), 1);
+  EXPECT_EQ(requests_for(*trusted, "/app"), 1U);
+}
+
 struct BlankVariable {
   std::string label;
   std::optional<std::string> value;
