@@ -94,6 +94,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
-  return brindlex::bench::run_and_compare(argc, argv,
-                                          {{"BM_list_dir", "BM_plain_readdir", "list_dir of 100 000 files, vs readdir + stat + sort", 1.2}});
+  return brindlex::bench::run_and_compare(
+      argc, argv, {{"BM_list_dir", "BM_plain_readdir", "list_dir of 100 000 files, vs readdir + stat + sort", 1.2}});
 }

@@ -939,7 +939,8 @@ void print_rows(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     if (std::isnan(row.judged)) continue;
     std::printf("SUMMARY|%s|%s|%s|%s|%s\n", row.label.c_str(), row.judged_text.c_str(), row.target.c_str(),
-                row.met ? "ok" : "MISSED", ("program " + row.program + (row.bare.empty() ? "" : "; bare " + row.bare)).c_str());
+                row.met ? "ok" : "MISSED",
+                ("program " + row.program + (row.bare.empty() ? "" : "; bare " + row.bare)).c_str());
   }
 }
 
@@ -981,10 +982,10 @@ void Bench::print(const Results& r, const std::string& load_before) const {
   };
   const auto same = [](double value) { return value; };
 
-  ratio_row("start-up to the remote page's load event, vs bare window", r.startup_ms, enough_launches, "%.0f", " ms", same, false,
-            1.00);
-  ratio_row("peak memory of the process tree after load, vs bare window", r.peak_mib, enough_launches, "%.0f", " MiB", same, false,
-            1.03);
+  ratio_row("start-up to the remote page's load event, vs bare window", r.startup_ms, enough_launches, "%.0f",
+            " ms", same, false, 1.00);
+  ratio_row("peak memory of the process tree after load, vs bare window", r.peak_mib, enough_launches, "%.0f",
+            " MiB", same, false, 1.03);
   ratio_row("small call round trip (dir_exists), vs bare reply path", r.calls_ms, few, "%.1f", " us",
             [count](double ms) { return ms * 1000 / count; }, false, 1.15);
   const auto speed = [megabytes](double ms) { return megabytes / (ms / 1000); };
@@ -995,8 +996,10 @@ void Bench::print(const Results& r, const std::string& load_before) const {
           "<= 4x");
   own_row("peak extra memory during a 64 MiB write, / payload", r.write.extra_mib, "%.1f", "x", per_payload, "%.1fx",
           4, "<= 4x");
-  own_row("longest main-loop stall during a 64 MiB read", r.read.stall_ms, "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
-  own_row("longest main-loop stall during a 64 MiB write", r.write.stall_ms, "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
+  own_row("longest main-loop stall during a 64 MiB read", r.read.stall_ms, "%.0f", " ms", same, "%.0f ms", 50,
+          "<= 50 ms");
+  own_row("longest main-loop stall during a 64 MiB write", r.write.stall_ms, "%.0f", " ms", same, "%.0f ms", 50,
+          "<= 50 ms");
   own_row("longest main-loop stall during a " + std::to_string(m_settings.list_count) + "-file list_dir", r.list.stall_ms,
           "%.0f", " ms", same, "%.0f ms", 50, "<= 50 ms");
 

@@ -170,7 +170,8 @@ TEST_F(TicketIntegration, TicketWorksOnceAndForItsOwnOriginOnly) {
       }
     };
 
-    const download = await raw(["read_text_file", false, null], { path: )JS" + js((folder / "source.md").string()) + R"JS( });
+    const download = await raw(["read_text_file", false, null],
+                               { path: )JS" + js((folder / "source.md").string()) + R"JS( });
     const url = download.slice(1);
     const frame = document.createElement("iframe");
     const loaded = new Promise((resolve) => frame.addEventListener("load", resolve));
@@ -183,7 +184,8 @@ TEST_F(TicketIntegration, TicketWorksOnceAndForItsOwnOriginOnly) {
     const own = await attempt(url);
     const replayed = await attempt(url);
 
-    const upload = await raw(["write_text_file", false, "content"], { path: )JS" + js((folder / "target.md").string()) + R"JS( });
+    const upload = await raw(["write_text_file", false, "content"],
+                             { path: )JS" + js((folder / "target.md").string()) + R"JS( });
     const uploadUrl = upload.slice(1);
     const posted = await attempt(uploadUrl, { method: "POST", body: )JS" + js(content) + R"JS( });
     const reposted = await attempt(uploadUrl, { method: "POST", body: "autre" });

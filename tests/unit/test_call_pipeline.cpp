@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                  command_failure("Appel mal formé")},
         // An argument sent apart needs transfers, a command that takes one,
         // and an allowed caller.
-        WireCase{"upload_without_transfers", wire("write_text_file", trusted, R"({"path":"/x"})", false, true, "content"),
+        WireCase{"upload_without_transfers",
+                 wire("write_text_file", trusted, R"({"path":"/x"})", false, true, "content"),
                  command_failure("invalid args for command `write_text_file`: no argument `content` of this call can "
                                  "be sent apart")},
         WireCase{"stranger_asking_to_upload", wire("write_text_file", stranger, "{", false, true, "content"),
@@ -376,9 +377,8 @@ TEST_F(TransferPipeline, UploadedContentIsWrittenInItsPlace) {
   auto posted = m_tickets.redeem(upload, trusted, "POST");
   ASSERT_TRUE(posted) << posted.error();
   std::vector<std::string> upload_answers;
-  EXPECT_EQ(std::get<TransferTickets::Upload>(*posted).upload->add_piece(
-                0, 1, text, text.size(), [&upload_answers](std::string reply) { upload_answers.push_back(std::move(reply)); }),
-            true);
+  const auto record = [&upload_answers](std::string reply) { upload_answers.push_back(std::move(reply)); };
+  EXPECT_EQ(std::get<TransferTickets::Upload>(*posted).upload->add_piece(0, 1, text, text.size(), record), true);
   EXPECT_EQ(m_tickets.redeem(upload, trusted, "POST").error(), TransferTickets::unknown_text) << "used once";
 
   m_files.run_all();
