@@ -34,12 +34,13 @@ FileWorkQueue::~FileWorkQueue() {
 void FileWorkQueue::run(FileWork work, Responder responder) {
   auto* job = new Job{std::move(work), std::move(responder), m_state->page_generation.load(), m_state,
                       m_main_context};
+  bool awaited = false;
   {
     const std::lock_guard lock(m_state->mutex);
-    job->awaited = m_state->in_flight++ == 0;
+    awaited = job->awaited = m_state->in_flight++ == 0;
   }
   g_thread_pool_push(m_pool, job, nullptr);
-  if (!job->awaited) return;
+  if (!awaited) return;
 
   std::unique_lock lock(m_state->mutex);
   if (!m_state->finished.wait_for(lock, quick_wait, [job] { return job->finished; })) {
