@@ -247,10 +247,12 @@ Environment program_environment(const ProgramHome& home, const std::string& disp
   if (!display.empty()) environment["DISPLAY"] = display;
   if (!bus_address.empty()) environment["DBUS_SESSION_BUS_ADDRESS"] = bus_address;
   if (server_url) environment["BRINDLEX_SERVER_URL"] = *server_url;
-  // A sanitizer build's settings reach the program under test.
-  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) environment[name] = value;
-  }
+#ifdef BRINDLEX_LSAN_SUPPRESSIONS
+  // A sanitizer build: reports go to the program's log, which the fixture reads.
+  environment["ASAN_OPTIONS"] = "detect_leaks=1:halt_on_error=1";
+  environment["LSAN_OPTIONS"] = "suppressions=" BRINDLEX_LSAN_SUPPRESSIONS ":print_suppressions=0";
+  environment["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1";
+#endif
   return environment;
 }
 
