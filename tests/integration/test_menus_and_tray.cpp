@@ -115,7 +115,8 @@ TEST_F(MenusAndTrayIntegration, MenusAreBuiltReadBackChangedAndRemoved) {
       {"host:menu|text", "{ id: 'app.quit' }", resolved("_Quitter")},
       {"host:menu|text", "{ id: 'app.edit' }", resolved("É_dition")},
       {"host:menu|is_enabled", "{ id: 'app.paste' }", resolved(true)},
-      {"host:menu|create_default", "{}", resolved("menu-2")},
+      // Its separator took "item-2".
+      {"host:menu|create_default", "{}", resolved("menu-3")},
       // Refusals, each with its text.
       {"host:menu|new", "{ id: 'm' }", rejected("Identifiant de menu déjà pris : m")},
       {"host:menu|new", "{ items: [{ kind: 'radio', text: 'x' }] }", rejected("Sorte d'entrée de menu inconnue : radio")},
@@ -179,11 +180,21 @@ TEST_F(MenusAndTrayIntegration, MenuBarChoicesReachThePage) {
     await menu.append({ menu: "app.view", item: { id: "grid", kind: "check", text: "_Grille" } });
     const before = await t.call("host:webview|position");
     const installed = await t.call("host:menu|set_as_window_menu", { menu: "app" });
-    const at = await t.call("host:webview|position");
+    // The window lays the bar out at its next frame.
+    let at = await t.call("host:webview|position");
+    while (at.ok && at.value.y === 0) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      at = await t.call("host:webview|position");
+    }
     onChoice.grid = async () => {
       const checked = await t.call("host:menu|is_checked", { id: "grid" });
       const removed = await t.call("host:menu|set_as_window_menu", { menu: null });
-      t.report({ who: "bar-removed", checked, removed, at: await t.call("host:webview|position") });
+      let at = await t.call("host:webview|position");
+      while (at.ok && at.value.y !== 0) {
+        await new Promise((resolve) => setTimeout(resolve, 20));
+        at = await t.call("host:webview|position");
+      }
+      t.report({ who: "bar-removed", checked, removed, at });
     };
     t.report({ who: "bar", before, installed, at });
   )JS");
@@ -200,11 +211,13 @@ TEST_F(MenusAndTrayIntegration, MenuBarChoicesReachThePage) {
   TopLevelWatch watch(x->display());
   ASSERT_TRUE(input.focus(window, false));
 
-  // A click on « Fichier » opens it; its access key chooses « Enregistrer ».
+  // A click on « Fichier » opens it; the arrow key goes down into it and
+  // Return chooses « Enregistrer ».
   ASSERT_TRUE(input.click(window, {20, bar_height / 2}));
   ASSERT_TRUE(watch.await_menu(step_deadline())) << "the menu did not open";
   save_screenshot("fichier");
-  ASSERT_TRUE(input.key("e"));
+  ASSERT_TRUE(input.key("Down"));
+  ASSERT_TRUE(input.key("Return"));
   EXPECT_EQ(next_choice(), json({{"id", "save"}, {"menu", "app.file"}}));
   EXPECT_TRUE(watch.await_no_menu(step_deadline()));
 

@@ -103,23 +103,29 @@ GtkWidget* MenuView::build(const menus::MenuItem& item) {
   gtk_container_add(GTK_CONTAINER(widget), box);
 
   auto [entry, added] = m_entries.insert_or_assign(item.id, Entry{.item = widget, .label = label, .image = image});
-  apply(item, entry->second);
-
   if (item.kind == menus::ItemKind::submenu) {
-    GtkWidget* submenu = gtk_menu_new();
-    if (const auto menu = m_views.model().find_menu(item.id)) fill(GTK_MENU_SHELL(submenu), **menu);
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
+    // An empty submenu would open as a blank box: it shows greyed out
+    // instead (see apply), with nothing to open.
+    const auto menu = m_views.model().find_menu(item.id);
+    if (menu && !(*menu)->entries.empty()) {
+      GtkWidget* submenu = gtk_menu_new();
+      fill(GTK_MENU_SHELL(submenu), **menu);
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
+    }
   } else {
     g_signal_connect_data(widget, "activate", G_CALLBACK(on_activate), new Activation{this, item.id},
                           [](gpointer data, GClosure*) { delete static_cast<Activation*>(data); }, GConnectFlags{});
   }
+  apply(item, entry->second);
   return widget;
 }
 
 void MenuView::apply(const menus::MenuItem& item, Entry& entry) {
   if (item.kind == menus::ItemKind::separator) return;
   gtk_label_set_text_with_mnemonic(GTK_LABEL(entry.label), item.text.c_str());
-  gtk_widget_set_sensitive(entry.item, item.enabled);
+  const bool empty_submenu = item.kind == menus::ItemKind::submenu &&
+                             gtk_menu_item_get_submenu(GTK_MENU_ITEM(entry.item)) == nullptr;
+  gtk_widget_set_sensitive(entry.item, item.enabled && !empty_submenu);
   if (item.kind == menus::ItemKind::check) {
     m_applying = true;
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(entry.item), item.checked);
