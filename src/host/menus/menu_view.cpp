@@ -75,16 +75,20 @@ void MenuView::refresh(std::string_view id) {
 }
 
 void MenuView::fill(GtkMenuShell* shell, const menus::Menu& menu) {
+  const bool icons = std::ranges::any_of(menu.entries, [&](const std::string& id) {
+    const auto item = m_views.model().find_item(id);
+    return item && (*item)->icon != nullptr;
+  });
   for (const std::string& id : menu.entries) {
     const auto item = m_views.model().find_item(id);
     if (!item) continue;
-    GtkWidget* widget = build(**item);
+    GtkWidget* widget = build(**item, icons && !GTK_IS_MENU_BAR(shell));
     gtk_menu_shell_append(shell, widget);
     gtk_widget_show_all(widget);
   }
 }
 
-GtkWidget* MenuView::build(const menus::MenuItem& item) {
+GtkWidget* MenuView::build(const menus::MenuItem& item, bool beside_icons) {
   if (item.kind == menus::ItemKind::separator) {
     GtkWidget* separator = gtk_separator_menu_item_new();
     m_entries.insert_or_assign(item.id, Entry{.item = separator});
@@ -102,7 +106,8 @@ GtkWidget* MenuView::build(const menus::MenuItem& item) {
   gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(widget), box);
 
-  auto [entry, added] = m_entries.insert_or_assign(item.id, Entry{.item = widget, .label = label, .image = image});
+  auto [entry, added] = m_entries.insert_or_assign(
+      item.id, Entry{.item = widget, .label = label, .image = image, .beside_icons = beside_icons});
   if (item.kind == menus::ItemKind::submenu) {
     // An empty submenu would open as a blank box: it shows greyed out
     // instead (see apply), with nothing to open.
@@ -134,11 +139,11 @@ void MenuView::apply(const menus::MenuItem& item, Entry& entry) {
 
   if (item.icon) {
     gtk_image_set_from_pixbuf(GTK_IMAGE(entry.image), pixbuf_of(*item.icon).get());
-    gtk_widget_show(entry.image);
   } else {
     gtk_image_clear(GTK_IMAGE(entry.image));
-    gtk_widget_hide(entry.image);
   }
+  gtk_widget_set_size_request(entry.image, entry.beside_icons ? menu_icon_size : -1, -1);
+  gtk_widget_set_visible(entry.image, item.icon != nullptr || entry.beside_icons);
 
   if (entry.key != 0) gtk_widget_remove_accelerator(entry.item, m_accelerators.get(), entry.key, entry.modifiers);
   entry.key = 0;

@@ -18,6 +18,9 @@
 
 namespace brindlex::host {
 
+// Entry pictures are scaled to this, the menu icon size of GTK themes.
+inline constexpr int menu_icon_size = 16;
+
 class MenuView;
 
 class MenuViews {
@@ -64,13 +67,14 @@ class MenuView {
     GtkWidget* item = nullptr;
     GtkWidget* label = nullptr;
     GtkWidget* image = nullptr;
+    bool beside_icons = false;  // keeps an icon's room so texts line up
     guint key = 0;  // the shortcut installed now, if any
     GdkModifierType modifiers{};
   };
 
   void clear();
   void fill(GtkMenuShell* shell, const menus::Menu& menu);
-  GtkWidget* build(const menus::MenuItem& item);
+  GtkWidget* build(const menus::MenuItem& item, bool beside_icons);
   void apply(const menus::MenuItem& item, Entry& entry);
   static void on_activate(GtkMenuItem* widget, gpointer data);
 

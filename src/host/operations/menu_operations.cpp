@@ -10,8 +10,6 @@ namespace {
 
 using nlohmann::json;
 
-// The menu icon size of GTK themes.
-constexpr int icon_size = 16;
 
 MenuHost& menus_of(OperationCall& call) { return *call.host.menus; }
 
@@ -197,7 +195,7 @@ void set_accelerator(OperationCall& call) {
 std::shared_ptr<const menus::MenuIcon> menu_icon(GdkPixbuf* image) {
   // Scaled to the menu's size, keeping its proportions, as straight RGBA.
   const int width = gdk_pixbuf_get_width(image), height = gdk_pixbuf_get_height(image);
-  const double scale = static_cast<double>(icon_size) / std::max(width, height);
+  const double scale = static_cast<double>(menu_icon_size) / std::max(width, height);
   const int w = std::max(1, static_cast<int>(width * scale + 0.5)), h = std::max(1, static_cast<int>(height * scale + 0.5));
   const auto scaled = adopt(gdk_pixbuf_scale_simple(image, w, h, GDK_INTERP_BILINEAR));
   const auto rgba = gdk_pixbuf_get_has_alpha(scaled.get()) ? retain(scaled.get())
@@ -225,7 +223,10 @@ void set_icon(OperationCall& call) {
     if (!check(call, image)) return;
     icon = menu_icon(*image);
   }
-  changed(call, *id, menus_of(call).model().set_icon(*id, std::move(icon)));
+  if (!check_result(call, menus_of(call).model().set_icon(*id, std::move(icon)))) return;
+  // The other entries of its menu may gain or lose the room for an icon.
+  menus_of(call).views().rebuild_all();
+  call.answer(nullptr);
 }
 
 void set_as_window_menu(OperationCall& call) {
