@@ -7,7 +7,7 @@
 namespace brindlex::host {
 
 struct MenuHost::Popup {
-  GtkWidget* menu = nullptr;  // a toplevel of its own until destroyed
+  GObjectPtr<GtkWidget> menu;  // a GtkMenu, a toplevel of its own until destroyed
   std::unique_ptr<MenuView> view;
   Responder responder;
   std::optional<std::string> chosen;
@@ -17,12 +17,27 @@ struct MenuHost::Popup {
   // reach this record once it is gone.
   static void finish(Popup* popup, CommandResult result) {
     const std::unique_ptr<Popup> finished(popup);
-    g_signal_handlers_disconnect_by_data(finished->menu, finished.get());
+    g_signal_handlers_disconnect_by_data(finished->menu.get(), finished.get());
     finished->responder.answer(std::move(result));
+    gtk_widget_destroy(finished->menu.get());
     finished->view.reset();
-    gtk_widget_destroy(finished->menu);
   }
 };
+
+namespace {
+
+// What GTK positions and grabs a pop-up from, as if the pointer had asked
+// for it: the page's request is not an input event of its own.
+GdkEvent* pointer_trigger(GdkWindow* window, GdkDevice* pointer) {
+  GdkEvent* event = gdk_event_new(GDK_BUTTON_PRESS);
+  event->button.window = GDK_WINDOW(g_object_ref(window));
+  event->button.time = GDK_CURRENT_TIME;
+  event->button.button = GDK_BUTTON_SECONDARY;
+  gdk_event_set_device(event, pointer);
+  return event;
+}
+
+}  // namespace
 
 MenuHost::MenuHost(GtkWindow* window, WebKitWebView* web_view, EventHub& events)
     : m_window(window), m_web_view(web_view), m_events(events) {}
@@ -95,15 +110,18 @@ menus::Result<void> MenuHost::set_window_menu(const std::optional<std::string>& 
 void MenuHost::popup(const std::string& menu, std::optional<std::pair<double, double>> at, Responder responder) {
   if (const auto found = m_model.find_menu(menu); !found) return responder.answer(command_failure(found.error()));
 
-  auto* popup = new Popup{.menu = gtk_menu_new(), .view = nullptr, .responder = std::move(responder), .chosen = {}};
-  popup->view = std::make_unique<MenuView>(m_views, menu, GTK_MENU_SHELL(popup->menu),
+  auto* popup = new Popup{.menu = adopt(GTK_WIDGET(g_object_ref_sink(gtk_menu_new()))),
+                          .view = nullptr,
+                          .responder = std::move(responder),
+                          .chosen = {}};
+  popup->view = std::make_unique<MenuView>(m_views, menu, GTK_MENU_SHELL(popup->menu.get()),
                                            [this, popup](const std::string& item, bool checked) {
                                              popup->chosen = item;
                                              chosen(item, checked, std::nullopt);
                                            });
   // The choice is made just after the menu closes: answer once both are
   // done.
-  g_signal_connect(popup->menu, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer data) {
+  g_signal_connect(popup->menu.get(), "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer data) {
                      auto* closed = static_cast<Popup*>(data);
                      if (std::exchange(closed->closing, true)) return;
                      g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer done) -> gboolean {
@@ -116,21 +134,21 @@ void MenuHost::popup(const std::string& menu, std::optional<std::pair<double, do
 
   GtkWidget* toplevel = GTK_WIDGET(m_window);
   GdkWindow* window = gtk_widget_get_window(toplevel);
-  GdkRectangle place{0, 0, 1, 1};
-  if (at) {
-    gtk_widget_translate_coordinates(GTK_WIDGET(m_web_view), toplevel, static_cast<int>(at->first),
-                                     static_cast<int>(at->second), &place.x, &place.y);
-  } else if (window != nullptr) {
-    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(toplevel));
-    if (GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr) {
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(toplevel));
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (window != nullptr && pointer != nullptr) {
+    GdkRectangle place{0, 0, 1, 1};
+    if (at) {
+      gtk_widget_translate_coordinates(GTK_WIDGET(m_web_view), toplevel, static_cast<int>(at->first),
+                                       static_cast<int>(at->second), &place.x, &place.y);
+    } else {
       gdk_window_get_device_position(window, pointer, &place.x, &place.y, nullptr);
     }
+    g_autoptr(GdkEvent) trigger = pointer_trigger(window, pointer);
+    gtk_menu_popup_at_rect(GTK_MENU(popup->menu.get()), window, &place, GDK_GRAVITY_NORTH_WEST,
+                           GDK_GRAVITY_NORTH_WEST, trigger);
   }
-  if (window != nullptr) {
-    gtk_menu_popup_at_rect(GTK_MENU(popup->menu), window, &place, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST,
-                           nullptr);
-  }
-  if (!gtk_widget_get_visible(popup->menu) && !popup->closing) {
+  if (!gtk_widget_get_visible(popup->menu.get()) && !popup->closing) {
     // No grab (another program holds the pointer) or no window yet.
     Popup::finish(popup, command_failure("Le menu n'a pas pu s'ouvrir : " + menu));
   }

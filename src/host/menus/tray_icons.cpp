@@ -50,7 +50,9 @@ void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
 struct TrayIcons::Icon {
   std::string id;
   unsigned number = 0;
-  GtkWidget* menu_widget = nullptr;  // a GtkMenu: a toplevel of its own until destroyed
+  // A GtkMenu, shared with the library, which may destroy it when the
+  // indicator goes: the reference keeps it valid until then.
+  GObjectPtr<GtkWidget> menu_widget;
   GObjectPtr<AppIndicator> indicator;
   std::unique_ptr<MenuView> menu_view;
   std::optional<std::string> menu;
@@ -68,7 +70,7 @@ struct TrayIcons::Icon {
   ~Icon() {
     menu_view.reset();
     indicator.reset();  // unregisters from the tray host
-    if (menu_widget != nullptr) gtk_widget_destroy(menu_widget);
+    if (menu_widget) gtk_widget_destroy(menu_widget.get());
     std::error_code ignored;
     if (!icon_file.empty()) fs::remove(icon_file, ignored);
   }
@@ -163,8 +165,8 @@ menus::Result<std::string> TrayIcons::add(TraySettings settings) {
   show_image(*icon);
   app_indicator_set_title(icon->indicator.get(), icon->title.value_or("").c_str());
   // The protocol's hosts want a menu to show, even an empty one.
-  icon->menu_widget = gtk_menu_new();
-  app_indicator_set_menu(icon->indicator.get(), GTK_MENU(icon->menu_widget));
+  icon->menu_widget = adopt(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
+  app_indicator_set_menu(icon->indicator.get(), GTK_MENU(icon->menu_widget.get()));
   app_indicator_set_status(icon->indicator.get(),
                            icon->visible ? APP_INDICATOR_STATUS_ACTIVE : APP_INDICATOR_STATUS_PASSIVE);
 
@@ -223,7 +225,7 @@ menus::Result<void> TrayIcons::set_menu(std::string_view id, const std::optional
   Icon& i = **icon;
   i.menu_view.reset();
   i.menu = menu;
-  if (menu) i.menu_view = m_menus.tray_view(*menu, GTK_MENU_SHELL(i.menu_widget), i.id);
+  if (menu) i.menu_view = m_menus.tray_view(*menu, GTK_MENU_SHELL(i.menu_widget.get()), i.id);
   return {};
 }
 
