@@ -56,12 +56,12 @@ nlohmann::json layout_to_json(GVariant* node) {
   g_variant_get(node, "(i@a{sv}@av)", &id, &properties, &children);
   nlohmann::json entry{{"id", id}};
   GVariantIter iter;
-  const gchar* key = nullptr;
-  GVariant* value = nullptr;
   g_variant_iter_init(&iter, properties);
-  while (g_variant_iter_next(&iter, "{&sv}", &key, &value)) {
+  for (;;) {
+    const gchar* key = nullptr;
+    g_autoptr(GVariant) value = nullptr;
+    if (!g_variant_iter_next(&iter, "{&sv}", &key, &value)) break;
     entry[key] = to_json(value);
-    g_variant_unref(value);
   }
   nlohmann::json list = nlohmann::json::array();
   for (gsize i = 0; i < g_variant_n_children(children); ++i) {
@@ -77,12 +77,12 @@ nlohmann::json layout_to_json(GVariant* node) {
 
 TrayWatcher::TrayWatcher(const std::string& bus_address) {
   g_autoptr(GError) error = nullptr;
-  m_bus = g_dbus_connection_new_for_address_sync(
+  m_bus.reset(g_dbus_connection_new_for_address_sync(
       bus_address.c_str(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (m_bus == nullptr) throw std::runtime_error(std::string("session bus: ") + error->message);
+      nullptr, nullptr, &error));
+  if (!m_bus) throw std::runtime_error(std::string("session bus: ") + error->message);
 
   g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(watcher_xml, &error);
   if (node == nullptr) throw std::runtime_error(std::string("watcher interface: ") + error->message);
@@ -115,12 +115,12 @@ TrayWatcher::TrayWatcher(const std::string& bus_address) {
       .set_property = nullptr,
       .padding = {},
   };
-  m_object = g_dbus_connection_register_object(m_bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable, this,
+  m_object = g_dbus_connection_register_object(m_bus.get(), "/StatusNotifierWatcher", node->interfaces[0], &vtable, this,
                                                nullptr, &error);
   if (m_object == 0) throw std::runtime_error(std::string("watcher object: ") + error->message);
 
   g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-      m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      m_bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
       g_variant_new("(su)", watcher_name, 4u /* DBUS_NAME_FLAG_DO_NOT_QUEUE */), G_VARIANT_TYPE("(u)"),
       G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &error);
   guint32 outcome = 0;
@@ -128,10 +128,13 @@ TrayWatcher::TrayWatcher(const std::string& bus_address) {
   if (outcome != 1 /* DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER */) throw std::runtime_error("watcher name not owned");
 }
 
+void TrayWatcher::Closer::operator()(GDBusConnection* bus) const {
+  g_dbus_connection_close_sync(bus, nullptr, nullptr);
+  g_object_unref(bus);
+}
+
 TrayWatcher::~TrayWatcher() {
-  if (m_object != 0) g_dbus_connection_unregister_object(m_bus, m_object);
-  g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
-  g_object_unref(m_bus);
+  if (m_object != 0) g_dbus_connection_unregister_object(m_bus.get(), m_object);
 }
 
 std::optional<TrayItem> TrayWatcher::await_item(std::size_t index, const Deadline& deadline) {
@@ -141,7 +144,7 @@ std::optional<TrayItem> TrayWatcher::await_item(std::size_t index, const Deadlin
 
 std::optional<std::string> TrayWatcher::property(const TrayItem& item, const std::string& name) {
   g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-      m_bus, item.service.c_str(), item.path.c_str(), "org.freedesktop.DBus.Properties", "Get",
+      m_bus.get(), item.service.c_str(), item.path.c_str(), "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", item_interface, name.c_str()), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
       call_timeout_ms, nullptr, nullptr);
   if (reply == nullptr) return std::nullopt;
@@ -158,7 +161,7 @@ std::optional<nlohmann::json> TrayWatcher::menu(const TrayItem& item) {
   if (!path) return std::nullopt;
   const gchar* everything[] = {nullptr};
   g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-      m_bus, item.service.c_str(), path->c_str(), "com.canonical.dbusmenu", "GetLayout",
+      m_bus.get(), item.service.c_str(), path->c_str(), "com.canonical.dbusmenu", "GetLayout",
       g_variant_new("(ii^as)", 0, -1, everything), G_VARIANT_TYPE("(u(ia{sv}av))"), G_DBUS_CALL_FLAGS_NONE,
       call_timeout_ms, nullptr, nullptr);
   if (reply == nullptr) return std::nullopt;
@@ -170,7 +173,7 @@ bool TrayWatcher::click(const TrayItem& item, int id) {
   const auto path = property(item, "Menu");
   if (!path) return false;
   g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-      m_bus, item.service.c_str(), path->c_str(), "com.canonical.dbusmenu", "Event",
+      m_bus.get(), item.service.c_str(), path->c_str(), "com.canonical.dbusmenu", "Event",
       g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u), nullptr, G_DBUS_CALL_FLAGS_NONE,
       call_timeout_ms, nullptr, nullptr);
   return reply != nullptr;

@@ -5,6 +5,7 @@
 // registered icon offers over D-Bus: its StatusNotifierItem properties and
 // its menu (com.canonical.dbusmenu), whose entries it can click.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,10 @@ class TrayWatcher {
   bool click(const TrayItem& item, int id);
 
  private:
-  GDBusConnection* m_bus = nullptr;
+  struct Closer {
+    void operator()(GDBusConnection* bus) const;
+  };
+  std::unique_ptr<GDBusConnection, Closer> m_bus;
   unsigned m_object = 0;
   std::vector<TrayItem> m_items;
 };
