@@ -159,6 +159,10 @@ TEST_F(MenusAndTrayIntegration, MenusAreBuiltReadBackChangedAndRemoved) {
       {"host:tray|set_title", "{ id: 't', title: 'x' }", rejected("Icône de zone de notification inconnue : t")},
       {"host:tray|remove", "{ id: 't' }", rejected("Icône de zone de notification inconnue : t")},
       {"host:tray|set_visible", "{ id: 't' }", rejected(missing("visible", "host:tray|set_visible"))},
+      {"host:tray|set_icon_path", "{ id: 't', path: '/nowhere/icon.png' }",
+       rejected("Icône de zone de notification inconnue : t")},
+      {"host:tray|set_icon_bytes", "{ id: 't', bytes: [] }", rejected("Icône de zone de notification inconnue : t")},
+      {"host:tray|set_menu", "{ id: 't', menu: null }", rejected("Icône de zone de notification inconnue : t")},
       {"host:tray|new", "{ menu: 'nope' }", rejected("Menu inconnu : nope")},
       {"host:tray|new", "{ icon_path: '/nowhere/icon.png' }", {}, "Image illisible : "},
       {"host:tray|new", "{ icon_path: '/nowhere/icon.png', icon_image: image }",
@@ -299,7 +303,13 @@ TEST_F(MenusAndTrayIntegration, TrayIconShowsOnTheTrayHostAndItsMenuReachesThePa
     const created = await t.call("host:tray|new",
         { id: "t", menu: "traymenu", title: "Brindlex", tooltip: "Tableur ouvert", icon_bytes: png });
     onChoice.mute = async () => {
+      const shown = (await t.call("host:tray|get", { id: "t" })).value.icon_file;
       const calls = [
+        await t.call("host:tray|set_icon_path", { id: "t", path: shown }),
+        await t.call("host:tray|set_icon_bytes", { id: "t", bytes: png }),
+        await t.call("host:tray|set_icon_bytes", { id: "t", bytes: [1, 2, 3] }),
+        await t.call("host:tray|set_menu", { id: "t", menu: null }),
+        await t.call("host:tray|set_menu", { id: "t", menu: "traymenu" }),
         await t.call("host:tray|set_title", { id: "t", title: "Autre titre" }),
         await t.call("host:tray|set_tooltip", { id: "t", tooltip: null }),
         await t.call("host:tray|set_visible", { id: "t", visible: false }),
@@ -360,8 +370,12 @@ TEST_F(MenusAndTrayIntegration, TrayIconShowsOnTheTrayHostAndItsMenuReachesThePa
   const auto changed = await_report("changed");
   ASSERT_TRUE(changed);
   const json ok = resolved(nullptr);
-  EXPECT_EQ(changed->at("calls"),
-            json({ok, ok, ok, ok, ok, ok,
+  const json calls = changed->at("calls");
+  ASSERT_EQ(calls.size(), 12u);
+  EXPECT_TRUE(calls[2].value("error", "").starts_with("Image illisible : ")) << calls[2];
+  EXPECT_EQ(json({calls[0], calls[1], calls[3], calls[4]}), json({ok, ok, ok, ok}));
+  EXPECT_EQ(std::vector<json>(calls.begin() + 5, calls.end()),
+            std::vector<json>({ok, ok, ok, ok, ok, ok,
                   rejected("Sur ce bureau, un clic gauche sur une icône de zone de notification ouvre toujours son "
                            "menu : host:tray|set_show_menu_on_left_click")}));
   const json now = changed->at("described").at("value");
@@ -381,8 +395,11 @@ TEST_F(MenusAndTrayIntegration, TrayIconShowsOnTheTrayHostAndItsMenuReachesThePa
   ASSERT_TRUE(marked);
   EXPECT_EQ(find_menu_entry(*marked, "Muet").value_or(json()).value("toggle-state", -1), 1);
 
-  // An entry of a submenu, and the icon taken away.
-  ASSERT_TRUE(watcher.click(*item, close->at("id")));
+  // An entry of a submenu (shown anew since the menu was set again), and
+  // the icon taken away.
+  const auto close_again = find_menu_entry(*marked, "Retirer");
+  ASSERT_TRUE(close_again);
+  ASSERT_TRUE(watcher.click(*item, close_again->at("id")));
   EXPECT_EQ(next_choice(), json({{"id", "close-tray"}, {"menu", "more"}, {"tray", "t"}}));
   const auto removed = await_report("removed");
   ASSERT_TRUE(removed);

@@ -95,12 +95,15 @@ void set(OperationCall& call, Read read, Apply apply) {
   answer_done(call, apply(trays_of(call), *id, std::move(*value)));
 }
 
+// The icon is looked up first: no picture is read for nothing.
 template <ImageReader Read, const char* Key>
 void set_image(OperationCall& call) {
-  set(call, [](OperationCall& c) { return Read(c, Key); },
-      [](TrayIcons& trays, const std::string& id, GObjectPtr<GdkPixbuf> image) {
-        return trays.set_image(id, std::move(image));
-      });
+  const auto id = call.string("id");
+  if (!check(call, id)) return;
+  if (!check(call, trays_of(call).known(*id))) return;
+  auto image = Read(call, Key);
+  if (!check(call, image)) return;
+  answer_done(call, trays_of(call).set_image(*id, std::move(*image)));
 }
 
 constexpr char path_key[] = "path";
