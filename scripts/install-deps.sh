@@ -8,7 +8,7 @@ packages=(
   g++ cmake make pkg-config git libglib2.0-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   # the program
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libayatana-appindicator3-dev
   nlohmann-json3-dev libsimdjson-dev libbrotli-dev brotli
   # integration and system tests
   xvfb xauth xdotool x11-utils openbox dbus dbus-x11 at-spi2-core

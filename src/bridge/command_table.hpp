@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/arguments.hpp"
+#include "base/arguments.hpp"
 #include "bridge/responder.hpp"
 #include "bridge/work_queue.hpp"
 #include "commands/app_state.hpp"

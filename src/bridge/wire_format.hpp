@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/command_result.hpp"
-#include "bridge/arguments.hpp"
+#include "base/arguments.hpp"
 
 namespace brindlex {
 

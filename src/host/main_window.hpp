@@ -20,4 +20,8 @@ struct MainWindow {
 
 MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManager* content, DropHandler on_drop);
 
+// The window's vertical box: the web view, under the menu bar if a page
+// installs one.
+GtkBox* content_box(GtkWindow* window);
+
 }  // namespace brindlex::host

@@ -28,13 +28,7 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() {
   // What the window showed, for a failure that left no report.
-  if (const char* folder = std::getenv("BRINDLEX_INTEGRATION_SCREENSHOTS"); folder != nullptr && x && HasFailure()) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::ranges::replace(name, '/', '_');
-    run_tool({"import", "-window", "root", (std::filesystem::path(folder) / (name + ".png")).string()},
-             {{"PATH", "/usr/bin:/bin"}, {"DISPLAY", x->display()}}, Deadline(10s));
-  }
+  if (HasFailure()) save_screenshot("");
   end_program();
   expect_no_sanitizer_reports();
   if (HasFailure()) {
@@ -63,6 +57,17 @@ void WindowTest::expect_no_sanitizer_reports() {
       if (at != std::string::npos) ADD_FAILURE() << log.filename().string() << ":\n" << text.substr(at, 6000);
     }
   }
+}
+
+void WindowTest::save_screenshot(std::string_view label) {
+  const char* folder = std::getenv("BRINDLEX_INTEGRATION_SCREENSHOTS");
+  if (folder == nullptr || !x) return;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  if (!label.empty()) name += "-" + std::string(label);
+  std::ranges::replace(name, '/', '_');
+  run_tool({"import", "-window", "root", (std::filesystem::path(folder) / (name + ".png")).string()},
+           {{"PATH", "/usr/bin:/bin"}, {"DISPLAY", x->display()}}, Deadline(10s));
 }
 
 Environment WindowTest::program_env(const std::optional<std::string>& server_url) const {

@@ -7,7 +7,8 @@
 //
 // On a failure the fixture prints the program's output and the requests the
 // servers saw; with BRINDLEX_INTEGRATION_SCREENSHOTS=<folder> it also saves
-// a picture of the screen there (for failures that left no report).
+// a picture of the screen there (for failures that left no report, and
+// where a test asks for one).
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,11 @@ class WindowTest : public ::testing::Test {
   std::optional<nlohmann::json> await_report(std::string_view who, const Deadline& deadline = step_deadline());
 
   Environment program_env(const std::optional<std::string>& server_url) const;
+
+  // With BRINDLEX_INTEGRATION_SCREENSHOTS=<folder>, a picture of the screen
+  // now, as <folder>/<test name>-<label>.png, for looking at what a test
+  // showed; otherwise nothing.
+  void save_screenshot(std::string_view label);
 
   // Pages that report to the server they come from.
   std::string trusted_page(std::string_view script) const { return test_page(trusted->url("/report"), script); }
