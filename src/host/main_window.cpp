@@ -72,9 +72,11 @@ MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManage
   gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
   if (const auto icon = load_window_icon()) gtk_window_set_icon(window, icon.get());
 
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  auto* overlay = GTK_OVERLAY(gtk_overlay_new());
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(overlay));
   take_drops_away_from_web_view(window, view, std::move(on_drop));
-  return {window, view};
+  return {window, view, overlay};
 }
 
 }  // namespace brindlex::host

@@ -1,0 +1,41 @@
+#include "host/crash_recovery.hpp"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "app/failure_page.hpp"
+
+namespace brindlex::host {
+namespace {
+
+CrashCause cause_of(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return CrashCause::crashed;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return CrashCause::memory_exceeded;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return CrashCause::ended_by_program;
+  }
+  return CrashCause::crashed;
+}
+
+}  // namespace
+
+CrashRecovery::CrashRecovery(WebKitWebView* view, std::function<bool()> closing) : m_closing(std::move(closing)) {
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), this);
+}
+
+void CrashRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto& self = *static_cast<CrashRecovery*>(data);
+  // A signal sent to the whole process group ends the web process too.
+  if (self.m_closing()) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string address = uri != nullptr ? uri : "";
+  const CrashCause cause = cause_of(reason);
+  std::fprintf(stderr, "%s\n", crash_report_line(cause, address).c_str());
+
+  const AfterCrash after = self.m_rule.on_crash(CrashRule::Clock::now());
+  // No page is left to replace itself: the view loads the next one.
+  webkit_web_view_load_uri(view, failure_page_url(crash_page(cause, after, address)).c_str());
+}
+
+}  // namespace brindlex::host
