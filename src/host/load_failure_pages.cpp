@@ -116,7 +116,9 @@ void LoadFailurePages::check_http_answer() {
         const auto pages = owned->pages.lock();
         // The window may have moved on meanwhile.
         if (!pages || error != nullptr || current_uri(owned->view.get()) != owned->address) return;
-        if (const auto failure = empty_http_error(owned->status, owned->reason_phrase, size)) {
+        // WebKit hands an empty body over as a single NUL byte.
+        const bool empty = size == 0 || (size == 1 && body[0] == '\0');
+        if (const auto failure = empty_http_error(owned->status, owned->reason_phrase, empty ? 0 : size)) {
           (*pages)->show(*failure, owned->address);
         } else {
           (*pages)->forget_failures();
