@@ -3,6 +3,7 @@
 #include <glib-unix.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/identity.hpp"
@@ -19,12 +20,18 @@ constexpr guint closing_limit_ms = 3000;
 constexpr guint send_grace_ms = 300;
 
 constexpr gint quit_response = 1;
+// Where the page goes when it is left: nothing to load, nothing to run.
+constexpr const char* blank_page = "about:blank";
+
+void stop_timer(guint& timer) {
+  if (timer != 0) g_source_remove(timer);
+  timer = 0;
+}
 
 }  // namespace
 
 CloseGuard::CloseGuard(GtkWindow* window, WebKitWebView* view) : m_window(window), m_view(view) {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
-  g_signal_connect(view, "close", G_CALLBACK(on_page_allows), this);
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   // A session ending (SIGTERM, SIGHUP) or Ctrl+C cannot wait for an
@@ -51,38 +58,45 @@ gboolean CloseGuard::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the window goes only through close()
 }
 
-void CloseGuard::on_page_allows(WebKitWebView*, gpointer data) {
-  auto& self = *static_cast<CloseGuard*>(data);
-  self.act(self.m_decision.page_allows());
-}
-
 gboolean CloseGuard::on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   auto& self = *static_cast<CloseGuard*>(data);
   if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+  if (self.m_abandoned) {
+    // A late answer to a close the user has already turned down.
+    self.m_abandoned = false;
+    webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+    return TRUE;
+  }
+  if (!self.m_leaving) return FALSE;  // a navigation of the page's own, not a close
   if (self.m_decision.closing()) {
     // Already decided: the page may not hold the window any more.
     webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
     return TRUE;
   }
-  if (!self.m_decision.asking_page() && !self.m_decision.asking_user()) return FALSE;  // a navigation, not a close
-
   // Answered later, with the user's answer.
   if (self.m_page_dialog != nullptr) webkit_script_dialog_unref(self.m_page_dialog);
   self.m_page_dialog = webkit_script_dialog_ref(dialog);
-  self.act(self.m_decision.page_objects());
+  if (self.m_decision.asking_page()) self.act(self.m_decision.page_objects());
   return TRUE;
 }
 
-void CloseGuard::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void CloseGuard::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto& self = *static_cast<CloseGuard*>(data);
-  // The blank page has replaced the page: its unload handlers have run.
-  if (!self.m_decision.closing() || event != WEBKIT_LOAD_COMMITTED) return;
-  self.stop_timer(self.m_close_timer);
-  self.m_close_timer = g_timeout_add(send_grace_ms, +[](gpointer guard) -> gboolean {
-    static_cast<CloseGuard*>(guard)->m_close_timer = 0;
-    static_cast<CloseGuard*>(guard)->finish();
-    return G_SOURCE_REMOVE;
-  }, &self);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri == nullptr || std::string_view(uri) != blank_page) return;
+  if (self.m_abandoned) {
+    // The page left after all, late, though the user chose to stay: back
+    // to it rather than a blank window.
+    self.m_abandoned = false;
+    if (webkit_web_view_can_go_back(view)) webkit_web_view_go_back(view);
+    return;
+  }
+  if (!self.m_leaving) return;
+  // The page has gone, and its pagehide and unload handlers with it.
+  self.m_left = true;
+  if (self.m_decision.closing()) return self.close();
+  self.act(self.m_decision.page_allows());
 }
 
 void CloseGuard::act(CloseDecision::Next next) {
@@ -101,7 +115,32 @@ void CloseGuard::ask_page() {
     self.act(self.m_decision.page_silent());
     return G_SOURCE_REMOVE;
   }, this);
-  webkit_web_view_try_close(m_view);
+  leave_page();
+}
+
+// Leaving the page runs its beforeunload handlers (an objection comes as a
+// script dialog), then its pagehide and unload handlers. A page kept for
+// going back would get pagehide alone, so none is kept meanwhile.
+void CloseGuard::leave_page() {
+  if (m_leaving) return;
+  m_leaving = true;
+  WebKitSettings* settings = webkit_web_view_get_settings(m_view);
+  m_page_cache = webkit_settings_get_enable_page_cache(settings);
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  webkit_web_view_load_uri(m_view, blank_page);
+}
+
+// The page's objection, once turned down, has already ended the leaving.
+// A page that gave no answer is still busy with it: its leaving is
+// stopped, which also stops its other loads, but it was not answering.
+void CloseGuard::stay_on_page(bool page_answered) {
+  if (!m_leaving || m_left) return;
+  m_leaving = false;
+  if (!page_answered) {
+    m_abandoned = true;
+    webkit_web_view_stop_loading(m_view);
+  }
+  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(m_view), m_page_cache);
 }
 
 void CloseGuard::ask_user() {
@@ -125,7 +164,9 @@ void CloseGuard::ask_user() {
 
 void CloseGuard::answer(bool quit) {
   if (m_question != nullptr) gtk_widget_destroy(std::exchange(m_question, nullptr));
+  const bool page_answered = m_page_dialog != nullptr;
   answer_page(quit);
+  if (!quit) stay_on_page(page_answered);
   act(m_decision.user_answered(quit));
 }
 
@@ -137,31 +178,32 @@ void CloseGuard::answer_page(bool quit) {
   webkit_script_dialog_unref(std::exchange(m_page_dialog, nullptr));
 }
 
+// Runs again once the page has left; the window goes a moment after.
 void CloseGuard::close() {
   stop_timer(m_page_timer);
   if (m_question != nullptr) gtk_widget_destroy(std::exchange(m_question, nullptr));
   answer_page(true);
   gtk_widget_hide(GTK_WIDGET(m_window));
-
+  stop_timer(m_close_timer);
+  if (m_left) {
+    m_close_timer = g_timeout_add(send_grace_ms, +[](gpointer self) -> gboolean {
+      static_cast<CloseGuard*>(self)->m_close_timer = 0;
+      static_cast<CloseGuard*>(self)->finish();
+      return G_SOURCE_REMOVE;
+    }, this);
+    return;
+  }
   m_close_timer = g_timeout_add(closing_limit_ms, +[](gpointer self) -> gboolean {
     static_cast<CloseGuard*>(self)->m_close_timer = 0;
     static_cast<CloseGuard*>(self)->finish();
     return G_SOURCE_REMOVE;
   }, this);
-  // Leaving the page runs its pagehide and unload handlers; a page kept
-  // for going back would get pagehide alone, so none is kept now.
-  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(m_view), FALSE);
-  webkit_web_view_load_uri(m_view, "about:blank");
+  leave_page();
 }
 
 void CloseGuard::finish() {
   stop_timer(m_close_timer);
   gtk_widget_destroy(GTK_WIDGET(m_window));
-}
-
-void CloseGuard::stop_timer(guint& timer) {
-  if (timer != 0) g_source_remove(timer);
-  timer = 0;
 }
 
 }  // namespace brindlex::host
