@@ -37,6 +37,10 @@ std::string savable_file_name(std::string_view suggested) {
   return name;
 }
 
+bool transfer_complete(std::optional<std::uint64_t> announced, std::uint64_t received) {
+  return !announced || *announced == received;
+}
+
 std::filesystem::path partial_download_path(const std::filesystem::path& destination, std::string_view token) {
   const std::string suffix = "." + std::string(token) + ".part";
   // The engine adds its own ".wkdownload" beside this file while it writes.

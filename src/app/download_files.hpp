@@ -5,7 +5,9 @@
 // replace.
 
 #include <expected>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,12 @@ namespace brindlex {
 // server or page suggested, valid UTF-8, no control characters;
 // "téléchargement" when nothing usable is left.
 std::string savable_file_name(std::string_view suggested);
+
+// Whether a transfer that the engine reports as finished got all it was
+// told to expect: a server that goes away half-way can look like one that
+// has finished. `announced` is the length the server gave, when it gave
+// one for the bytes as received.
+bool transfer_complete(std::optional<std::uint64_t> announced, std::uint64_t received);
 
 // The hidden file beside `destination` that the download is written to;
 // `token` makes it unique. Its name fits the usual 255-byte limit.

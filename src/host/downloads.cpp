@@ -1,5 +1,7 @@
 #include "host/downloads.hpp"
 
+#include <libsoup/soup.h>
+
 #include <string>
 
 #include "app/download_files.hpp"
@@ -26,6 +28,18 @@ std::optional<double> fraction_of(WebKitDownload* download) {
   WebKitURIResponse* response = webkit_download_get_response(download);
   if (response == nullptr || webkit_uri_response_get_content_length(response) == 0) return std::nullopt;
   return webkit_download_get_estimated_progress(download);
+}
+
+// The length the server announced for the bytes as they arrive: none when
+// they arrive compressed, or when it announced none.
+std::optional<std::uint64_t> announced_length(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (response == nullptr) return std::nullopt;
+  const guint64 length = webkit_uri_response_get_content_length(response);
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* encoding = headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  if (length == 0 || (encoding != nullptr && g_ascii_strcasecmp(encoding, "identity") != 0)) return std::nullopt;
+  return length;
 }
 
 DownloadProblem problem_of(const GError* error) {
@@ -184,6 +198,11 @@ void Downloads::finished(Transfer& transfer) {
     return forget(transfer);
   }
   if (transfer.row == nullptr) transfer.row = m_panel.add(transfer.download.get());
+  WebKitDownload* download = transfer.download.get();
+  if (!transfer.problem &&
+      !transfer_complete(announced_length(download), webkit_download_get_received_data_length(download))) {
+    transfer.problem = DownloadProblem::network;
+  }
   if (transfer.problem) {
     transfer.discard();
     DownloadPanel::show_failed(transfer.row, download_failed_text(transfer.name, *transfer.problem));

@@ -49,6 +49,14 @@ TEST(SavableFileNameLength, CutsALongNameWithoutBreakingACharacter) {
   EXPECT_TRUE(cut.ends_with("é"));
 }
 
+TEST(TransferComplete, OnlyWithAllThatWasAnnounced) {
+  EXPECT_TRUE(transfer_complete(1000, 1000));
+  EXPECT_FALSE(transfer_complete(1000, 500)) << "the server went away half-way";
+  EXPECT_FALSE(transfer_complete(1000, 1001));
+  EXPECT_TRUE(transfer_complete(std::nullopt, 500)) << "no length announced: nothing to hold it to";
+  EXPECT_TRUE(transfer_complete(0, 0));
+}
+
 TEST(PartialDownloadPath, HiddenBesideTheDestinationAndUnique) {
   const auto partial = partial_download_path("/home/u/Documents/rapport.csv", "a1B2c3");
   EXPECT_EQ(partial, std::filesystem::path("/home/u/Documents/.rapport.csv.a1B2c3.part"));
