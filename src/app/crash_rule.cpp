@@ -13,7 +13,7 @@ std::string_view cause_text(CrashCause cause) {
 }
 
 // Long enough to read the page, short enough not to wait for nothing.
-constexpr int reload_delay_seconds = 2;
+constexpr int reload_delay_seconds = 3;
 
 }  // namespace
 

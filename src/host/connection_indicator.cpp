@@ -79,7 +79,10 @@ void ConnectionIndicator::on_load_changed(WebKitWebView*, WebKitLoadEvent event,
 }
 
 void ConnectionIndicator::show() {
-  const char* uri = webkit_web_view_get_uri(m_view);
+  // The view's address stays the page being left until the new one
+  // commits; the main resource is already the one being waited for.
+  WebKitWebResource* waited_for = webkit_web_view_get_main_resource(m_view);
+  const char* uri = waited_for != nullptr ? webkit_web_resource_get_uri(waited_for) : webkit_web_view_get_uri(m_view);
   gtk_label_set_text(m_label, connecting_text(uri != nullptr ? uri : "").c_str());
   gtk_spinner_start(m_spinner);
   gtk_widget_show(m_panel);

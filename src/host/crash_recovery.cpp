@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/failure_page.hpp"
+#include "host/gobject_ptr.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -34,8 +35,21 @@ void CrashRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminati
   std::fprintf(stderr, "%s\n", crash_report_line(cause, address).c_str());
 
   const AfterCrash after = self.m_rule.on_crash(CrashRule::Clock::now());
-  // No page is left to replace itself: the view loads the next one.
-  webkit_web_view_load_uri(view, failure_page_url(crash_page(cause, after, address)).c_str());
+  // No page is left to replace itself: the view loads the next one, once
+  // WebKit is done with the process that ended.
+  struct Next {
+    GObjectPtr<WebKitWebView> view;
+    std::string url;
+  };
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      +[](gpointer pending) -> gboolean {
+        const auto* next = static_cast<Next*>(pending);
+        webkit_web_view_load_uri(next->view.get(), next->url.c_str());
+        return G_SOURCE_REMOVE;
+      },
+      new Next{retain(view), failure_page_url(crash_page(cause, after, address))},
+      [](gpointer pending) { delete static_cast<Next*>(pending); });
 }
 
 }  // namespace brindlex::host

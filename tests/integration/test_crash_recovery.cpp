@@ -47,7 +47,7 @@ TEST_F(CrashIntegration, ApplicationComesBackByItselfThenOnRequest) {
   // Again within the minute: the page waits for the user, longer than it
   // would have waited before reloading by itself.
   ASSERT_NO_FATAL_FAILURE(kill_web_processes(*program));
-  EXPECT_FALSE(reports.await("app", Deadline(6s))) << "a page that keeps crashing was reloaded by itself";
+  EXPECT_FALSE(reports.await("app", Deadline(8s))) << "a page that keeps crashing was reloaded by itself";
   const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
   ASSERT_TRUE(window);
   const XInput input(x->display());
