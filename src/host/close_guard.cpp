@@ -153,8 +153,10 @@ void CloseGuard::ask_user() {
   GtkWidget* quit = gtk_dialog_add_button(GTK_DIALOG(m_question), ("_" + std::string(quit_label)).c_str(),
                                           quit_response);
   gtk_style_context_add_class(gtk_widget_get_style_context(quit), "destructive-action");
-  gtk_dialog_add_button(GTK_DIALOG(m_question), ("_" + std::string(stay_label)).c_str(), GTK_RESPONSE_CANCEL);
+  GtkWidget* stay = gtk_dialog_add_button(GTK_DIALOG(m_question), ("_" + std::string(stay_label)).c_str(),
+                                          GTK_RESPONSE_CANCEL);
   gtk_dialog_set_default_response(GTK_DIALOG(m_question), GTK_RESPONSE_CANCEL);
+  gtk_widget_grab_focus(stay);
   g_signal_connect(m_question, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer self) {
                      static_cast<CloseGuard*>(self)->answer(response == quit_response);
                    }),

@@ -4,6 +4,7 @@
 
 #include "app/connecting_text.hpp"
 #include "host/gobject_ptr.hpp"
+#include "host/page_layers.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -43,7 +44,7 @@ ConnectionIndicator::ConnectionIndicator(WebKitWebView* view, GtkOverlay* overla
   gtk_container_add(GTK_CONTAINER(m_panel), GTK_WIDGET(m_label));
   gtk_widget_show(GTK_WIDGET(m_spinner));
   gtk_widget_show(GTK_WIDGET(m_label));
-  gtk_overlay_add_overlay(overlay, m_panel);
+  add_layer_over_page(overlay, m_panel);
 
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect_swapped(view, "web-process-terminated", G_CALLBACK(+[](ConnectionIndicator* self) {

@@ -38,6 +38,7 @@ void CrashRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminati
   // No page is left to replace itself: the view loads the next one, once
   // WebKit is done with the process that ended.
   struct Next {
+    CrashRecovery* self;
     GObjectPtr<WebKitWebView> view;
     std::string url;
   };
@@ -45,10 +46,10 @@ void CrashRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminati
       G_PRIORITY_DEFAULT_IDLE,
       +[](gpointer pending) -> gboolean {
         const auto* next = static_cast<Next*>(pending);
-        webkit_web_view_load_uri(next->view.get(), next->url.c_str());
+        if (!next->self->m_closing()) webkit_web_view_load_uri(next->view.get(), next->url.c_str());
         return G_SOURCE_REMOVE;
       },
-      new Next{retain(view), failure_page_url(crash_page(cause, after, address))},
+      new Next{&self, retain(view), failure_page_url(crash_page(cause, after, address))},
       [](gpointer pending) { delete static_cast<Next*>(pending); });
 }
 

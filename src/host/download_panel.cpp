@@ -2,6 +2,7 @@
 
 #include "app/download_texts.hpp"
 #include "host/gobject_ptr.hpp"
+#include "host/page_layers.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -43,7 +44,7 @@ DownloadPanel::DownloadPanel(GtkOverlay* overlay) {
   gtk_widget_set_valign(m_rows, GTK_ALIGN_END);
   gtk_widget_set_margin_end(m_rows, 16);
   gtk_widget_set_margin_bottom(m_rows, 16);
-  gtk_overlay_add_overlay(overlay, m_rows);
+  add_layer_over_page(overlay, m_rows);
   gtk_widget_show(m_rows);
 
   const auto provider = adopt(gtk_css_provider_new());
@@ -61,6 +62,7 @@ DownloadPanel::Row* DownloadPanel::add(WebKitDownload* download) {
 
   GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_widget_set_hexpand(texts, TRUE);
+  gtk_widget_set_valign(texts, GTK_ALIGN_CENTER);
   row->label = GTK_LABEL(gtk_label_new(nullptr));
   gtk_label_set_xalign(row->label, 0);
   gtk_label_set_line_wrap(row->label, TRUE);
