@@ -11,7 +11,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libayatana-appindicator3-dev
   nlohmann-json3-dev libsimdjson-dev libbrotli-dev brotli
   # integration and system tests
-  xvfb xauth xdotool x11-utils openbox dbus dbus-x11 at-spi2-core
+  xvfb xauth xdotool x11-utils openbox dbus dbus-x11 at-spi2-core openssl
   desktop-file-utils xdg-utils appstream
   # packaging and Windows resources checks
   dpkg-dev file binutils-mingw-w64-x86-64

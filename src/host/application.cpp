@@ -1,6 +1,5 @@
 #include "host/application.hpp"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <csignal>
@@ -22,6 +21,7 @@
 #include "host/host_scripts.hpp"
 #include "host/image_table.hpp"
 #include "host/main_window.hpp"
+#include "host/safeguards.hpp"
 #include "host/script_bridge.hpp"
 #include "host/website_data.hpp"
 
@@ -38,17 +38,6 @@ int fail_to_start(const std::string& description) {
 std::string display_failure() {
   const char* name = g_getenv("DISPLAY");
   return name != nullptr && *name != '\0' ? std::string("cannot open display: ") + name : "cannot open display";
-}
-
-// A session ending (SIGTERM, SIGHUP) or Ctrl+C closes the window the same
-// way the user does, so WebKit writes the pages' stored data out first.
-void close_window_on_termination_signals(GtkWindow* window) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
-      gtk_widget_destroy(GTK_WIDGET(data));
-      return G_SOURCE_REMOVE;
-    }, window);
-  }
 }
 
 nlohmann::json drop_payload(const std::vector<std::string>& paths) {
@@ -78,7 +67,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   });
   events.attach(main.web_view);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  close_window_on_termination_signals(main.window);
+  const Safeguards safeguards(context.get(), main, events);
 
   GtkFileDialogs dialogs;
   ImageTable images;

@@ -72,12 +72,15 @@ MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManage
   gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
   if (const auto icon = load_window_icon()) gtk_window_set_icon(window, icon.get());
 
-  // A box, so that a page's menu bar can sit above the web view.
+  // A box, so that a page's menu bar can sit above the web view; an
+  // overlay, so that the host's own notices can sit on top of the page.
+  auto* overlay = GTK_OVERLAY(gtk_overlay_new());
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(overlay), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   take_drops_away_from_web_view(window, view, std::move(on_drop));
-  return {window, view};
+  return {window, view, overlay};
 }
 
 GtkBox* content_box(GtkWindow* window) { return GTK_BOX(gtk_bin_get_child(GTK_BIN(window))); }

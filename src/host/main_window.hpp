@@ -16,6 +16,7 @@ using DropHandler = std::function<void(std::vector<std::string> paths)>;
 struct MainWindow {
   GtkWindow* window;         // owned by GTK's toplevel list until destroyed
   WebKitWebView* web_view;   // owned by the window
+  GtkOverlay* overlay;       // holds the web view; the host's own indicators go over it
 };
 
 MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManager* content, DropHandler on_drop);

@@ -72,6 +72,8 @@ class TopLevelWatch {
   std::string window_type(WindowId window);
   // WM_WINDOW_ROLE, e.g. "GtkFileChooserDialog"; empty if unset.
   std::string role(WindowId window);
+  // _NET_WM_NAME (UTF-8), the title a window manager shows; empty if unset.
+  std::string title(WindowId window);
 
  private:
   // Runs `check` each time the server reports a change on the screen.
