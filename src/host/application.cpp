@@ -4,12 +4,14 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/access_policy.hpp"
 #include "app/app_state.hpp"
 #include "app/server_url.hpp"
 #include "app/startup_capture.hpp"
+#include "host/browser_features.hpp"
 #include "host/call_router.hpp"
 #include "host/embedded_scheme.hpp"
 #include "host/event_hub.hpp"
@@ -20,6 +22,7 @@
 #include "host/main_window.hpp"
 #include "host/script_bridge.hpp"
 #include "commands/utf8.hpp"
+#include "host/web_sandbox.hpp"
 #include "host/website_data.hpp"
 
 namespace brindlex::host {
@@ -63,6 +66,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   if (!gtk_init_check(nullptr, nullptr)) return fail_to_start(display_failure());
 
   const auto context = create_persistent_web_context();
+  enable_web_sandbox(context.get());
   register_embedded_scheme(context.get(), pages);
   const auto content = adopt(webkit_user_content_manager_new());
 
@@ -77,16 +81,27 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   GtkFileDialogs dialogs;
   ImageTable images;
   GtkHostOperations operations(HostServices{main.window, main.web_view, dialogs, events, images});
-  CallRouter router(
-      trusted_server_origin(resolve_server_url()),
-      [view = main.web_view] {
-        const char* uri = webkit_web_view_get_uri(view);
-        return std::string(uri != nullptr ? uri : "");
-      },
-      CommandContext{state, dialogs}, operations);
-  install_script_bridge(
-      content.get(), [&router](PageCall call, Responder responder) { router.route(std::move(call), std::move(responder)); },
-      {embedded::link_interceptor_js, embedded::dialog_hooks_js});
+  const std::optional<Origin> trusted = trusted_server_origin(resolve_server_url());
+  // One router per window, so that a frame is judged against its own
+  // window's top document; all of them run the host operations of `main`.
+  const auto install_bridge = [&](WebKitUserContentManager* manager, std::function<std::string()> top_address) {
+    auto router = std::make_shared<CallRouter>(trusted, std::move(top_address), CommandContext{state, dialogs},
+                                               operations);
+    install_script_bridge(
+        manager, [router](PageCall call, Responder responder) { router->route(std::move(call), std::move(responder)); },
+        {embedded::link_interceptor_js, embedded::dialog_hooks_js});
+    return router;
+  };
+  const auto main_router = install_bridge(content.get(), [view = main.web_view] {
+    const char* uri = webkit_web_view_get_uri(view);
+    return std::string(uri != nullptr ? uri : "");
+  });
+  // mailto: and tel: given to window.open take the link hand-off's way.
+  BrowserFeatures browser(trusted, install_bridge, [main_router](std::string page_address, std::string url) {
+    main_router->route(PageCall{"host:opener|open_url", nlohmann::json{{"url", std::move(url)}}, std::move(page_address), true},
+                       Responder([](CommandResult) {}));
+  });
+  browser.equip(main.window, main.web_view);
 
   // The root of the embedded origin itself, which serves the loader page.
   webkit_web_view_load_uri(main.web_view, std::string(embedded_root).c_str());

@@ -1,0 +1,16 @@
+#pragma once
+// Answers the permission requests of the pages in a web view at once,
+// without a prompt, as the permission policy says for the page's origin.
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+
+#include "app/origin.hpp"
+
+namespace brindlex::host {
+
+// `trusted_server` must outlive `view`.
+void answer_permission_requests(WebKitWebView* view, const std::optional<Origin>& trusted_server);
+
+}  // namespace brindlex::host
