@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/history_step.hpp"
-#include "host/gobject_ptr.hpp"
 #include "host/host_scripts.hpp"
+#include "host/watch_script.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -131,30 +131,10 @@ gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
 
 // Alt+Left and Alt+Right, reported by the history script when the page
 // left them alone.
-void on_history_key(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data) {
+void on_history_key(std::string_view step, gpointer data) {
   auto& keys = *static_cast<BrowserKeys*>(data);
-  const GCharPtr text(jsc_value_to_string(webkit_javascript_result_get_js_value(message)));
-  const std::string_view step = text ? text.get() : "";
   if (step == "back") travel(keys.view, -1);
   if (step == "forward") travel(keys.view, +1);
-}
-
-void watch_history_keys(WebKitWebView* view, BrowserKeys& keys) {
-  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
-  g_signal_connect(manager, (std::string("script-message-received::") + history_handler).c_str(),
-                   G_CALLBACK(on_history_key), &keys);
-  webkit_user_content_manager_register_script_message_handler_in_world(manager, history_handler, history_world);
-  const std::string source(embedded::history_keys_js);
-  WebKitUserScript* script =
-      webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, history_world, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
-  g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
-                     g_signal_handlers_disconnect_by_data(
-                         webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(widget)), data);
-                   }),
-                   &keys);
 }
 
 }  // namespace
@@ -168,7 +148,7 @@ void add_browser_keys(GtkWindow* window, WebKitWebView* view, PageZoom& zoom) {
                         [](gpointer data, GClosure*) { delete static_cast<BrowserKeys*>(data); }, G_CONNECT_AFTER);
   g_signal_connect_after(window, "scroll-event", G_CALLBACK(on_scroll), keys);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), keys);
-  watch_history_keys(view, *keys);
+  add_watch_script(view, embedded::history_keys_js, history_world, history_handler, on_history_key, keys);
 }
 
 }  // namespace brindlex::host

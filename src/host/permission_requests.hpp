@@ -1,6 +1,9 @@
 #pragma once
 // Answers the permission requests of the pages in a web view at once,
-// without a prompt, as the permission policy says for the page's origin.
+// without a prompt, as the permission policy says for the origin of the
+// frame that asks: the one the user's latest click or key went to, since
+// pages ask only while handling such input, judged like the bridge's
+// callers (a frame is trusted no more than its page).
 
 #include <webkit2/webkit2.h>
 
