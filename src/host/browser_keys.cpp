@@ -99,13 +99,13 @@ gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer data) {
   return GDK_EVENT_STOP;
 }
 
-// X buttons 8 and 9 are the mouse's back and forward buttons. The page
-// still receives them; the web view does nothing else with them.
+// X buttons 8 and 9 are the mouse's back and forward buttons. They are
+// the window's alone: the web view would hand them to the page as presses
+// of the primary button, which could start a selection in a sheet.
 gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer data) {
-  auto& keys = *static_cast<BrowserKeys*>(data);
-  if (event->type == GDK_BUTTON_PRESS && event->button == 8) travel(keys.view, -1);
-  if (event->type == GDK_BUTTON_PRESS && event->button == 9) travel(keys.view, +1);
-  return GDK_EVENT_PROPAGATE;
+  if (event->button != 8 && event->button != 9) return GDK_EVENT_PROPAGATE;
+  if (event->type == GDK_BUTTON_PRESS) travel(static_cast<BrowserKeys*>(data)->view, event->button == 8 ? -1 : +1);
+  return GDK_EVENT_STOP;
 }
 
 gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
@@ -148,6 +148,7 @@ void add_browser_keys(GtkWindow* window, WebKitWebView* view, PageZoom& zoom) {
                         [](gpointer data, GClosure*) { delete static_cast<BrowserKeys*>(data); }, G_CONNECT_AFTER);
   g_signal_connect_after(window, "scroll-event", G_CALLBACK(on_scroll), keys);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), keys);
+  g_signal_connect(view, "button-release-event", G_CALLBACK(on_button), keys);
   add_watch_script(view, embedded::history_keys_js, history_world, history_handler, on_history_key, keys);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The keys and mouse buttons a browser window answers, each acted on only
-// when the page left it alone (the web view hands back what the page did
-// not take; for Alt+Left and Alt+Right, which it keeps for scrolling, a
-// script in an isolated world tells):
+// The keys and mouse buttons a browser window answers. Each key is acted
+// on only when the page left it alone (the web view hands back what the
+// page did not take; for Alt+Left and Alt+Right, which it keeps for
+// scrolling, a script in an isolated world tells). The mouse's back and
+// forward buttons are the window's alone: the web view would pass them to
+// the page as presses of the primary button.
 //   F5, Ctrl+R                       reload
 //   Shift+F5, Ctrl+Shift+R           reload past the cache
 //   Ctrl+plus (or =), Ctrl+minus,
