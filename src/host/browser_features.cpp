@@ -1,6 +1,7 @@
 #include "host/browser_features.hpp"
 
 #include "host/browser_keys.hpp"
+#include "host/input_frames.hpp"
 #include "host/permission_requests.hpp"
 
 namespace brindlex::host {
@@ -11,6 +12,7 @@ BrowserFeatures::BrowserFeatures(std::optional<Origin> trusted_server, BridgeIns
                [this](GtkWindow* window, WebKitWebView* view) { equip(window, view); }, std::move(hand_off)} {}
 
 void BrowserFeatures::equip(GtkWindow* window, WebKitWebView* view) {
+  watch_input_frames(view);
   m_zoom.attach(view);
   add_browser_keys(window, view, m_zoom);
   answer_permission_requests(view, m_popups.trusted_server);

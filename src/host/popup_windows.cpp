@@ -6,6 +6,7 @@
 #include "app/identity.hpp"
 #include "app/popup_policy.hpp"
 #include "host/gobject_ptr.hpp"
+#include "host/input_frames.hpp"
 #include "host/window_fit.hpp"
 
 namespace brindlex::host {
@@ -93,7 +94,8 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpoi
   const std::string address = uri != nullptr ? uri : "";
   const std::string opener_address = address_of(opener);
   const PopupRequest request{
-      .opener = classify_page(opener_address, services.trusted_server),
+      // The frame that calls window.open, on the click or key it handles.
+      .opener = input_frame_class(opener, services.trusted_server),
       .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
       .by_script = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER,
       .address = address,

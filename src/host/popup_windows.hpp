@@ -32,8 +32,9 @@ struct PopupServices {
   AddressHandOff hand_off;
 };
 
-// Lets the pages of `view` open popups. `services` must outlive every
-// window; `set_up_view` should call this for each popup in turn.
+// Lets the pages of `view`, whose input frames are watched, open popups.
+// `services` must outlive every window; `set_up_view` should call this
+// for each popup in turn.
 void allow_popups(WebKitWebView* view, PopupServices& services);
 
 }  // namespace brindlex::host

@@ -1,10 +1,10 @@
 #include "host/web_sandbox.hpp"
 
+#include <glib.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
-
-#include "host/gobject_ptr.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -29,19 +29,16 @@ std::optional<std::string> sandbox_failure() {
                         "--ro-bind",     "/",             "/",             "--dev",         "/dev",
                         "--proc",        "/proc",         "--tmpfs",       "/tmp",          "--die-with-parent",
                         "--",            dbus_proxy,      "--version",     nullptr};
-  GCharPtr errors;
-  gint status = 0;
+  g_autofree gchar* errors = nullptr;
   g_autoptr(GError) error = nullptr;
-  gchar* error_text = nullptr;
-  const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr,
-                                nullptr, nullptr, &error_text, &status, &error);
-  errors.reset(error_text);
-  if (!ran) return std::string(error->message);
-  if (!g_spawn_check_wait_status(status, nullptr)) {
-    const std::string said = first_line(errors.get());
-    return said.empty() ? std::string("bwrap a échoué") : said;
+  gint status = 0;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr, nullptr,
+                    &errors, &status, &error)) {
+    return std::string(error->message);
   }
-  return std::nullopt;
+  if (g_spawn_check_wait_status(status, nullptr)) return std::nullopt;
+  const std::string said = first_line(errors);
+  return said.empty() ? std::string("bwrap a échoué") : said;
 }
 
 }  // namespace

@@ -140,21 +140,43 @@ TEST_F(PopupIntegration, SignInWindowOpensOnAClickAndClosesItself) {
   EXPECT_EQ(windows.shown(), std::vector<WindowId>{*main_window});
 }
 
-// A page of another origin gets no popup, even on a click.
+// A page of another origin gets no popup, even on a click: neither as the
+// top page nor in a frame of the application's page.
 TEST_F(PopupIntegration, OtherOriginsCannotOpenWindows) {
-  trusted->serve("/app", trusted_page("location.href = " + js(untrusted->url("/other")) + ";"));
+  trusted->serve("/app", trusted_page(buttons_script({{"suivant", "location.href = " + js(untrusted->url("/other")) + ";"}},
+                                                     R"JS(
+    const frame = document.createElement("iframe");
+    frame.src = )JS" + js(untrusted->url("/other")) + R"JS(;
+    Object.assign(frame.style, { position: "absolute", left: "400px", top: "0", width: "400px", height: "200px",
+                                 border: "0" });
+    document.body.appendChild(frame);
+    t.report({ who: "app", places });
+  )JS")));
   untrusted->serve("/other", untrusted_page(buttons_script(
-                                 {{"ouvrir", "const w = window.open('/x', 'x'); t.report({ who: 'opened', got: w !== null });"}},
-                                 "t.report({ who: 'other', places });")));
+                                 {{"ouvrir", "const w = window.open('/x', 'x'); t.report({ who: where + '-opened', got: w !== null });"}},
+                                 "t.report({ who: where, places });").insert(0, "const where = window === top ? 'top' : 'frame';\n")));
   start_program(trusted->url("/app"));
-  const auto other = await_report("other");
-  ASSERT_TRUE(other);
+  const auto app = await_report("app");
+  ASSERT_TRUE(app);
+  const auto framed = await_report("frame");
+  ASSERT_TRUE(framed);
   const auto main_window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
   ASSERT_TRUE(main_window);
-  ASSERT_TRUE(XInput(x->display()).click(*main_window, place_of(*other, "ouvrir")));
-  const auto opened = await_report("opened");
-  ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->at("got"), false);
+  const XInput input(x->display());
+
+  const Point in_frame = place_of(*framed, "ouvrir");
+  ASSERT_TRUE(input.click(*main_window, {400 + in_frame.x, in_frame.y}));
+  const auto from_frame = await_report("frame-opened");
+  ASSERT_TRUE(from_frame);
+  EXPECT_EQ(from_frame->at("got"), false);
+
+  ASSERT_TRUE(input.click(*main_window, place_of(*app, "suivant")));
+  const auto other = await_report("top");
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(input.click(*main_window, place_of(*other, "ouvrir")));
+  const auto from_top = await_report("top-opened");
+  ASSERT_TRUE(from_top);
+  EXPECT_EQ(from_top->at("got"), false);
   EXPECT_EQ(TopLevelWatch(x->display()).shown(), std::vector<WindowId>{*main_window});
 }
 
