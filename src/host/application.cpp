@@ -4,14 +4,17 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "base/utf8.hpp"
 #include "bridge/access_policy.hpp"
 #include "bridge/call_pipeline.hpp"
+#include "bridge/wire_format.hpp"
 #include "commands/app_state.hpp"
 #include "commands/server_url.hpp"
 #include "commands/startup_capture.hpp"
+#include "host/browser_features.hpp"
 #include "host/embedded_scheme.hpp"
 #include "host/engine_origin.hpp"
 #include "host/event_hub.hpp"
@@ -23,6 +26,7 @@
 #include "host/main_window.hpp"
 #include "host/safeguards.hpp"
 #include "host/script_bridge.hpp"
+#include "host/web_sandbox.hpp"
 #include "host/website_data.hpp"
 
 namespace brindlex::host {
@@ -58,6 +62,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   if (!gtk_init_check(nullptr, nullptr)) return fail_to_start(display_failure());
 
   const auto context = create_persistent_web_context();
+  enable_web_sandbox(context.get());
   register_embedded_scheme(context.get(), pages);
   const auto content = adopt(webkit_user_content_manager_new());
 
@@ -74,13 +79,26 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   FileWorkQueue files;
   files.follow_page_of(main.web_view);
   GtkHostOperations operations(HostServices{main.window, main.web_view, dialogs, events, images});
-  CallPipeline pipeline(CallerContext{trusted_server_origin(engine_origin_of(resolve_server_url())),
-                                      [view = main.web_view] {
-                                        const char* uri = webkit_web_view_get_uri(view);
-                                        return std::string(uri != nullptr ? uri : "");
-                                      }},
-                        CommandContext{state, dialogs, files}, operations);
-  install_script_bridge(content.get(), pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
+  const std::optional<Origin> trusted = trusted_server_origin(engine_origin_of(resolve_server_url()));
+  // One pipeline per window, so that a frame is judged against its own
+  // window's top document; all of them run the host operations of `main`.
+  const auto install_bridge = [&](WebKitUserContentManager* manager, std::function<std::string()> top_address) {
+    auto pipeline = std::make_shared<CallPipeline>(CallerContext{trusted, std::move(top_address)},
+                                                   CommandContext{state, dialogs, files}, operations);
+    install_script_bridge(manager, pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
+    return pipeline;
+  };
+  const auto main_pipeline = install_bridge(content.get(), [view = main.web_view] {
+    const char* uri = webkit_web_view_get_uri(view);
+    return std::string(uri != nullptr ? uri : "");
+  });
+  // mailto: and tel: given to window.open take the link hand-off's way,
+  // judged by the policy as a call of the page that asked.
+  BrowserFeatures browser(trusted, install_bridge, [main_pipeline](std::string page_address, std::string url) {
+    main_pipeline->handle(encode_wire_call("host:opener|open_url", page_address, nlohmann::json{{"url", std::move(url)}}),
+                          Responder([](CommandResult) {}));
+  });
+  browser.equip(main.window, main.web_view);
 
   // The root of the embedded origin itself, which serves the loader page.
   webkit_web_view_load_uri(main.web_view, std::string(embedded_root).c_str());

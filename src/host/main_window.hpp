@@ -1,6 +1,7 @@
 #pragma once
 // The window `main`: 1280×800 content at the system's position, never
-// smaller than 800×600, the application's 16-pixel icon, one web view.
+// smaller than 800×600 (both reduced on a smaller screen), the
+// application's 16-pixel icon, one web view.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kept_reply_capacity = std::size_t{1} << 20;
 
 struct BridgeState {
-  CallPipeline& pipeline;
+  std::shared_ptr<CallPipeline> pipeline;
   std::string reply_buffer;
 };
 
@@ -34,7 +34,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   auto& state = *static_cast<BridgeState*>(data);
   Responder responder = responder_for(message, reply, state);
   const GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
-  state.pipeline.handle(text ? std::string_view(text.get()) : std::string_view(), std::move(responder));
+  state.pipeline->handle(text ? std::string_view(text.get()) : std::string_view(), std::move(responder));
   return TRUE;
 }
 
@@ -52,10 +52,10 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 
 }  // namespace
 
-void install_script_bridge(WebKitUserContentManager* manager, CallPipeline& pipeline,
+void install_script_bridge(WebKitUserContentManager* manager, std::shared_ptr<CallPipeline> pipeline,
                            std::initializer_list<std::string_view> extra_main_world_scripts) {
   g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
-                        G_CALLBACK(on_message), new BridgeState{pipeline, {}},
+                        G_CALLBACK(on_message), new BridgeState{std::move(pipeline), {}},
                         [](gpointer data, GClosure*) { delete static_cast<BridgeState*>(data); },
                         GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name,

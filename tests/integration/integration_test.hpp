@@ -35,8 +35,18 @@ class WindowTest : public ::testing::Test {
 
   // Starts the program with BRINDLEX_SERVER_URL = `server_url` (unset when
   // empty); its current folder holds harness.url naming the trusted server.
+  // `more_environment` is added to the program's environment; `wrapper`,
+  // when given, is the command line that runs the program (its last word).
   Process& start_program(const std::optional<std::string>& server_url,
-                         const std::filesystem::path& executable = real_program());
+                         const std::filesystem::path& executable = real_program(),
+                         const Environment& more_environment = {}, const std::vector<std::string>& wrapper = {});
+  // Starts openbox on the test's screen and waits until it manages it.
+  std::unique_ptr<Process> start_window_manager();
+  // The program's output so far (stdout and stderr) in its latest run.
+  std::string program_output() const;
+  // With BRINDLEX_INTEGRATION_SCREENSHOTS=<folder>, a picture of the screen
+  // as <folder>/<test>-<moment>.png, for looking at what a test saw.
+  void screenshot(std::string_view moment) const;
   // Ends the running program, if any (its stored data stays).
   void end_program();
 
@@ -45,11 +55,6 @@ class WindowTest : public ::testing::Test {
   std::optional<nlohmann::json> await_report(std::string_view who, const Deadline& deadline = step_deadline());
 
   Environment program_env(const std::optional<std::string>& server_url) const;
-
-  // With BRINDLEX_INTEGRATION_SCREENSHOTS=<folder>, a picture of the screen
-  // now, as <folder>/<test name>-<label>.png, for looking at what a test
-  // showed; otherwise nothing.
-  void save_screenshot(std::string_view label);
 
   // Pages that report to the server they come from.
   std::string trusted_page(std::string_view script) const { return test_page(trusted->url("/report"), script); }

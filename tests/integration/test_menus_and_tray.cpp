@@ -219,7 +219,7 @@ TEST_F(MenusAndTrayIntegration, MenuBarChoicesReachThePage) {
   // Return chooses « Enregistrer ».
   ASSERT_TRUE(input.click(window, {20, bar_height / 2}));
   ASSERT_TRUE(watch.await_menu(step_deadline())) << "the menu did not open";
-  save_screenshot("fichier");
+  screenshot("fichier");
   ASSERT_TRUE(input.key("Down"));
   ASSERT_TRUE(input.key("Return"));
   EXPECT_EQ(next_choice(), json({{"id", "save"}, {"menu", "app.file"}}));
@@ -232,7 +232,7 @@ TEST_F(MenusAndTrayIntegration, MenuBarChoicesReachThePage) {
   // Alt and an access key open « Affichage »; a check entry reports its mark.
   ASSERT_TRUE(input.key("alt+a"));
   ASSERT_TRUE(watch.await_menu(step_deadline())) << "the menu did not open";
-  save_screenshot("affichage");
+  screenshot("affichage");
   ASSERT_TRUE(input.key("g"));
   EXPECT_EQ(next_choice(), json({{"id", "grid"}, {"menu", "app.view"}, {"checked", true}}));
   const auto removed = await_report("bar-removed");
@@ -265,7 +265,7 @@ TEST_F(MenusAndTrayIntegration, PopupAnswersWithTheChoiceOrNothing) {
   const Point at = watch.origin(*placed);
   EXPECT_NEAR(at.x - page.x, 100, 8);
   EXPECT_NEAR(at.y - page.y, 80, 8);
-  save_screenshot("popup");
+  screenshot("popup");
   ASSERT_TRUE(input.key("Escape"));
   const auto first = await_report("popup-1");
   ASSERT_TRUE(first);
