@@ -1,5 +1,7 @@
 #include "host/web_sandbox.hpp"
 
+#include "host/gobject_ptr.hpp"
+
 #include <glib.h>
 
 #include <cstdio>
@@ -51,6 +53,10 @@ void enable_web_sandbox(WebKitWebContext* context) {
                  failure->c_str());
     return;
   }
+  // The engine binds the accessibility bus's cache folder into the sandbox
+  // and ends the whole program when it is missing, as it is in a new home.
+  const GCharPtr accessibility_cache(g_build_filename(g_get_user_cache_dir(), "at-spi", nullptr));
+  g_mkdir_with_parents(accessibility_cache.get(), 0700);
   webkit_web_context_set_sandbox_enabled(context, TRUE);
 }
 
