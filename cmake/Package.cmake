@@ -16,6 +16,8 @@ fichiers Markdown et texte de l'ordinateur.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://brindlex.com/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The web pages run in WebKit's bubblewrap sandbox, which needs both tools.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "bubblewrap, xdg-dbus-proxy")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, desktop-file-utils")
 
 # Installed through DESTDIR with the real prefix, so that the install step

@@ -8,10 +8,12 @@ packages=(
   g++ cmake make pkg-config git libglib2.0-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   # the program
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libayatana-appindicator3-dev
   nlohmann-json3-dev libsimdjson-dev libbrotli-dev brotli
+  # web content sandbox (the program needs them at run time too)
+  bubblewrap xdg-dbus-proxy
   # integration and system tests
-  xvfb xauth xdotool x11-utils openbox dbus dbus-x11 at-spi2-core
+  xvfb xauth xdotool xclip x11-utils openbox dbus dbus-x11 at-spi2-core openssl
   desktop-file-utils xdg-utils appstream
   # packaging and Windows resources checks
   dpkg-dev file binutils-mingw-w64-x86-64

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/arguments.hpp"
 #include "bridge/argument_upload.hpp"
-#include "bridge/arguments.hpp"
 #include "bridge/responder.hpp"
 #include "bridge/work_queue.hpp"
 #include "commands/app_state.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bridge/access_policy.hpp"
-#include "bridge/arguments.hpp"
+#include "base/arguments.hpp"
 #include "bridge/responder.hpp"
 
 namespace brindlex {

@@ -83,6 +83,17 @@ std::expected<WireCall, std::string> decode_wire_call(std::string_view message) 
   return call;
 }
 
+std::string encode_wire_call(std::string_view name, std::string_view frame_origin, const nlohmann::json& arguments,
+                             bool top_frame) {
+  std::string message;
+  append_json(message, nlohmann::json::array({frame_origin, top_frame}));
+  message += '\n';
+  append_json(message, nlohmann::json::array({name, false, nullptr}));
+  message += '\n';
+  append_json(message, arguments);
+  return message;
+}
+
 std::expected<nlohmann::json, std::string> parse_call_arguments(std::string_view text, std::string_view command,
                                                                 const ArgumentLimits& limits) {
   if (text.size() > limits.max_bytes) {

@@ -29,7 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/command_result.hpp"
-#include "bridge/arguments.hpp"
+#include "base/arguments.hpp"
 
 namespace brindlex {
 
@@ -51,6 +51,11 @@ inline constexpr std::string_view malformed_call_text = "Appel mal formé";
 // The two header lines and where the arguments are; fails with
 // malformed_call_text.
 std::expected<WireCall, std::string> decode_wire_call(std::string_view message);
+
+// A call as the relay writes it, for calls the host makes on a page's
+// behalf (the origin is then the host's own reading of that page).
+std::string encode_wire_call(std::string_view name, std::string_view frame_origin, const nlohmann::json& arguments,
+                             bool top_frame = true);
 
 // Limits on the arguments' JSON text: size, and nesting depth (deeply
 // nested values would exhaust the stack of anything that walks them).

@@ -1,10 +1,10 @@
 #include "host/application.hpp"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "base/utf8.hpp"
@@ -12,9 +12,11 @@
 #include "bridge/call_pipeline.hpp"
 #include "bridge/loader_address.hpp"
 #include "bridge/transfer_tickets.hpp"
+#include "bridge/wire_format.hpp"
 #include "commands/app_state.hpp"
 #include "commands/server_url.hpp"
 #include "commands/startup_capture.hpp"
+#include "host/browser_features.hpp"
 #include "host/embedded_scheme.hpp"
 #include "host/engine_origin.hpp"
 #include "host/event_hub.hpp"
@@ -24,9 +26,11 @@
 #include "host/host_scripts.hpp"
 #include "host/image_table.hpp"
 #include "host/main_window.hpp"
+#include "host/safeguards.hpp"
 #include "host/script_bridge.hpp"
 #include "host/server_lookup.hpp"
 #include "host/transfer_scheme.hpp"
+#include "host/web_sandbox.hpp"
 #include "host/website_data.hpp"
 
 namespace brindlex::host {
@@ -42,17 +46,6 @@ int fail_to_start(const std::string& description) {
 std::string display_failure() {
   const char* name = g_getenv("DISPLAY");
   return name != nullptr && *name != '\0' ? std::string("cannot open display: ") + name : "cannot open display";
-}
-
-// A session ending (SIGTERM, SIGHUP) or Ctrl+C closes the window the same
-// way the user does, so WebKit writes the pages' stored data out first.
-void close_window_on_termination_signals(GtkWindow* window) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    g_unix_signal_add(signal, +[](gpointer data) -> gboolean {
-      gtk_widget_destroy(GTK_WIDGET(data));
-      return G_SOURCE_REMOVE;
-    }, window);
-  }
 }
 
 nlohmann::json drop_payload(const std::vector<std::string>& paths) {
@@ -77,6 +70,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   const std::string server_address = resolve_server_url();
   const auto context = create_persistent_web_context();
   look_up_server_name(context.get(), server_address);
+  enable_web_sandbox(context.get());
   register_embedded_scheme(context.get(), pages,
                            [server_address](std::string& page) { write_server_address(page, server_address); });
   TransferTickets transfers;
@@ -89,7 +83,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   });
   events.attach(main.web_view);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  close_window_on_termination_signals(main.window);
+  const Safeguards safeguards(context.get(), main, events);
 
   GtkFileDialogs dialogs;
   ImageTable images;
@@ -97,13 +91,35 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   files.follow_page_of(main.web_view);
   transfer_scheme.serve_view(main.web_view);
   GtkHostOperations operations(HostServices{main.window, main.web_view, dialogs, events, images});
-  CallPipeline pipeline(CallerContext{trusted_server_origin(engine_origin_of(server_address)),
-                                      [view = main.web_view] {
-                                        const char* uri = webkit_web_view_get_uri(view);
-                                        return std::string(uri != nullptr ? uri : "");
-                                      }},
-                        CommandContext{state, dialogs, files}, operations, &transfers, &transfer_scheme);
-  install_script_bridge(content.get(), pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
+  const std::optional<Origin> trusted = trusted_server_origin(engine_origin_of(server_address));
+  // One pipeline per window, so that a frame is judged against its own
+  // window's top document; all of them run the host operations of `main`.
+  // Only the main window's pipeline sends large payloads by transfer: the
+  // transfer scheme serves that view alone, and popups keep the message path.
+  const auto make_bridge = [&](WebKitUserContentManager* manager, std::function<std::string()> top_address,
+                               TransferTickets* tickets, ResultPush* push) {
+    auto pipeline = std::make_shared<CallPipeline>(CallerContext{trusted, std::move(top_address)},
+                                                   CommandContext{state, dialogs, files}, operations, tickets, push);
+    install_script_bridge(manager, pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
+    return pipeline;
+  };
+  const auto main_pipeline = make_bridge(
+      content.get(),
+      [view = main.web_view] {
+        const char* uri = webkit_web_view_get_uri(view);
+        return std::string(uri != nullptr ? uri : "");
+      },
+      &transfers, &transfer_scheme);
+  const auto install_bridge = [&](WebKitUserContentManager* manager, std::function<std::string()> top_address) {
+    return make_bridge(manager, std::move(top_address), nullptr, nullptr);
+  };
+  // mailto: and tel: given to window.open take the link hand-off's way,
+  // judged by the policy as a call of the page that asked.
+  BrowserFeatures browser(trusted, install_bridge, [main_pipeline](std::string page_address, std::string url) {
+    main_pipeline->handle(encode_wire_call("host:opener|open_url", page_address, nlohmann::json{{"url", std::move(url)}}),
+                          [](std::string) {});
+  });
+  browser.equip(main.window, main.web_view);
 
   // The root of the embedded origin itself, which serves the loader page.
   webkit_web_view_load_uri(main.web_view, std::string(embedded_root).c_str());

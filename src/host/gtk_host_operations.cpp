@@ -2,13 +2,15 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace brindlex::host {
 namespace {
 
 auto facilities() {
-  return std::array{app_operations(), event_operations(), image_operations(), path_operations(),
-                    window_operations(), dialog_operations(), opener_operations()};
+  return std::array{app_operations(),    event_operations(),  image_operations(),
+                    path_operations(),   window_operations(), dialog_operations(),
+                    opener_operations(), menu_operations(),   tray_operations()};
 }
 
 const Operation* find_operation(std::string_view name) {
@@ -18,14 +20,6 @@ const Operation* find_operation(std::string_view name) {
     }
   }
   return nullptr;
-}
-
-// Granted facilities this build does not offer yet answer plainly
-// instead of pretending to work.
-std::string unavailable_text(std::string_view name) {
-  if (name.starts_with("host:menu|")) return "Les menus ne sont pas disponibles : " + std::string(name);
-  if (name.starts_with("host:tray|")) return "Les icônes de zone de notification ne sont pas disponibles : " + std::string(name);
-  return "Opération non disponible : " + std::string(name);
 }
 
 }  // namespace
@@ -38,10 +32,17 @@ std::vector<std::string_view> host_operation_names() {
   return names;
 }
 
+GtkHostOperations::GtkHostOperations(HostServices services)
+    : m_services(services), m_menus(services.window, services.web_view, services.events), m_trays(m_menus, services.window) {
+  m_services.menus = &m_menus;
+  m_services.trays = &m_trays;
+}
+
 void GtkHostOperations::run(std::string_view name, const CallArguments& arguments, PageClass caller,
                             Responder responder) {
   const Operation* operation = find_operation(name);
-  if (operation == nullptr) return responder.answer(command_failure(unavailable_text(name)));
+  // The policy lets through only granted names, and every one is here.
+  if (operation == nullptr) return responder.answer(command_failure("Opération non disponible : " + std::string(name)));
   OperationCall call{name, arguments, caller, m_services, std::move(responder)};
   operation->run(call);
 }

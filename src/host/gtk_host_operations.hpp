@@ -4,18 +4,22 @@
 #include <vector>
 
 #include "bridge/host_operations.hpp"
+#include "host/menus/menu_host.hpp"
+#include "host/menus/tray_icons.hpp"
 #include "host/operations/operation_call.hpp"
 
 namespace brindlex::host {
 
 class GtkHostOperations final : public HostOperations {
  public:
-  explicit GtkHostOperations(HostServices services) : m_services(services) {}
+  explicit GtkHostOperations(HostServices services);
 
   void run(std::string_view name, const CallArguments& arguments, PageClass caller, Responder responder) override;
 
  private:
   HostServices m_services;
+  MenuHost m_menus;
+  TrayIcons m_trays;
 };
 
 // Every operation the host carries out, whoever may call it.

@@ -9,5 +9,7 @@ extern const std::string_view bridge_js;
 extern const std::string_view relay_js;
 extern const std::string_view link_interceptor_js;
 extern const std::string_view dialog_hooks_js;
+extern const std::string_view history_keys_js;
+extern const std::string_view input_frame_js;
 
 }  // namespace brindlex::embedded

@@ -4,6 +4,7 @@
 
 #include "base/identity.hpp"
 #include "host/gobject_ptr.hpp"
+#include "host/window_fit.hpp"
 
 namespace brindlex::embedded {
 extern const std::string_view window_icon_png;
@@ -11,11 +12,6 @@ extern const std::string_view window_icon_png;
 
 namespace brindlex::host {
 namespace {
-
-constexpr int initial_width = 1280;
-constexpr int initial_height = 800;
-constexpr int minimum_width = 800;
-constexpr int minimum_height = 600;
 
 GObjectPtr<GdkPixbuf> load_window_icon() {
   const auto loader = adopt(gdk_pixbuf_loader_new());
@@ -65,16 +61,20 @@ MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManage
 
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, std::string(product_name).c_str());
-  gtk_window_set_default_size(window, initial_width, initial_height);
-  GdkGeometry minimum{};
-  minimum.min_width = minimum_width;
-  minimum.min_height = minimum_height;
-  gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
+  fit_main_window(window);
   if (const auto icon = load_window_icon()) gtk_window_set_icon(window, icon.get());
 
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // A box, so that a page's menu bar can sit above the web view; an
+  // overlay, so that the host's own notices can sit on top of the page.
+  auto* overlay = GTK_OVERLAY(gtk_overlay_new());
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view));
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(overlay), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
   take_drops_away_from_web_view(window, view, std::move(on_drop));
-  return {window, view};
+  return {window, view, overlay};
 }
+
+GtkBox* content_box(GtkWindow* window) { return GTK_BOX(gtk_bin_get_child(GTK_BIN(window))); }
 
 }  // namespace brindlex::host

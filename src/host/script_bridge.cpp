@@ -11,8 +11,8 @@ namespace {
 
 // Carries the reply text back to the relay that posted the message. The
 // value must be made in the message's own context, which the retained
-// message keeps alive until the answer. Large results never come this way:
-// the pipeline sends them by transfer.
+// message keeps alive until the answer. Large results never come this way
+// from the main window: the pipeline sends them by transfer.
 ReplySink reply_to(JSCValue* message, WebKitScriptMessageReply* reply) {
   return [message = retain(message), reply = ScriptReplyPtr(webkit_script_message_reply_ref(reply))](
              std::string text) {
@@ -22,9 +22,9 @@ ReplySink reply_to(JSCValue* message, WebKitScriptMessageReply* reply) {
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-  auto& pipeline = *static_cast<CallPipeline*>(data);
+  auto& pipeline = *static_cast<std::shared_ptr<CallPipeline>*>(data);
   const GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
-  pipeline.handle(text ? std::string_view(text.get()) : std::string_view(), reply_to(message, reply));
+  pipeline->handle(text ? std::string_view(text.get()) : std::string_view(), reply_to(message, reply));
   return TRUE;
 }
 
@@ -42,10 +42,12 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 
 }  // namespace
 
-void install_script_bridge(WebKitUserContentManager* manager, CallPipeline& pipeline,
+void install_script_bridge(WebKitUserContentManager* manager, std::shared_ptr<CallPipeline> pipeline,
                            std::initializer_list<std::string_view> extra_main_world_scripts) {
-  g_signal_connect(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
-                   G_CALLBACK(on_message), &pipeline);
+  g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
+                        G_CALLBACK(on_message), new std::shared_ptr<CallPipeline>(std::move(pipeline)),
+                        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<CallPipeline>*>(data); },
+                        GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name,
                                                                           bridge_world_name);
   add_script(manager, embedded::bridge_js, nullptr);

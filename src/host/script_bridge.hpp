@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string_view>
 
 #include "bridge/call_pipeline.hpp"
@@ -16,9 +17,9 @@ inline constexpr const char* bridge_handler_name = "brindlex";
 
 // Registers the handler and places the bridge (main world) and the relay
 // (isolated world) into every frame before the page's own scripts.
-// `extra_main_world_scripts` follow the bridge, in order. `pipeline` must
-// outlive the manager's use of the handler.
-void install_script_bridge(WebKitUserContentManager* manager, CallPipeline& pipeline,
+// `extra_main_world_scripts` follow the bridge, in order. The handler
+// keeps the pipeline for as long as the manager keeps the handler.
+void install_script_bridge(WebKitUserContentManager* manager, std::shared_ptr<CallPipeline> pipeline,
                            std::initializer_list<std::string_view> extra_main_world_scripts);
 
 }  // namespace brindlex::host

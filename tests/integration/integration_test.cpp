@@ -26,15 +26,20 @@ void WindowTest::SetUp() {
   write_file(home->work() / "harness.url", trusted->origin());
 }
 
+void WindowTest::screenshot(std::string_view moment) const {
+  const char* folder = std::getenv("BRINDLEX_INTEGRATION_SCREENSHOTS");
+  if (folder == nullptr || !x) return;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  if (!moment.empty()) name += "-" + std::string(moment);
+  std::ranges::replace(name, '/', '_');
+  run_tool({"import", "-window", "root", (std::filesystem::path(folder) / (name + ".png")).string()},
+           {{"PATH", "/usr/bin:/bin"}, {"DISPLAY", x->display()}}, Deadline(10s));
+}
+
 void WindowTest::TearDown() {
   // What the window showed, for a failure that left no report.
-  if (const char* folder = std::getenv("BRINDLEX_INTEGRATION_SCREENSHOTS"); folder != nullptr && x && HasFailure()) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    std::ranges::replace(name, '/', '_');
-    run_tool({"import", "-window", "root", (std::filesystem::path(folder) / (name + ".png")).string()},
-             {{"PATH", "/usr/bin:/bin"}, {"DISPLAY", x->display()}}, Deadline(10s));
-  }
+  if (HasFailure()) screenshot("");
   end_program();
   expect_no_sanitizer_reports();
   if (HasFailure()) {
@@ -70,13 +75,18 @@ Environment WindowTest::program_env(const std::optional<std::string>& server_url
 }
 
 Process& WindowTest::start_program(const std::optional<std::string>& server_url,
-                                   const std::filesystem::path& executable) {
+                                   const std::filesystem::path& executable, const Environment& more_environment,
+                                   const std::vector<std::string>& wrapper) {
   end_program();
   const auto log = home->logs() / ("program-" + std::to_string(m_logs.size() + 1) + ".log");
   m_logs.push_back(log);
+  Environment environment = program_env(server_url);
+  for (const auto& [name, value] : more_environment) environment[name] = value;
+  std::vector<std::string> argv = wrapper;
+  argv.push_back(executable.string());
   program = std::make_unique<Process>(ProcessOptions{
-      .argv = {executable.string()},
-      .environment = program_env(server_url),
+      .argv = std::move(argv),
+      .environment = std::move(environment),
       .working_folder = home->work(),
       .log = log,
   });
@@ -84,6 +94,19 @@ Process& WindowTest::start_program(const std::optional<std::string>& server_url,
 }
 
 void WindowTest::end_program() { program.reset(); }
+
+std::unique_ptr<Process> WindowTest::start_window_manager() {
+  auto window_manager = std::make_unique<Process>(ProcessOptions{
+      .argv = {"openbox", "--sm-disable"},
+      .environment = program_env(std::nullopt),
+      .log = home->logs() / "openbox.log",
+  });
+  XClient client(x->display());
+  if (!client.await_window_manager(step_deadline())) ADD_FAILURE() << "openbox did not start";
+  return window_manager;
+}
+
+std::string WindowTest::program_output() const { return m_logs.empty() ? "" : read_file(m_logs.back()); }
 
 std::optional<nlohmann::json> WindowTest::await_report(std::string_view who, const Deadline& deadline) {
   auto report = reports.await(who, deadline);

@@ -7,7 +7,8 @@
 //
 // On a failure the fixture prints the program's output and the requests the
 // servers saw; with BRINDLEX_INTEGRATION_SCREENSHOTS=<folder> it also saves
-// a picture of the screen there (for failures that left no report).
+// a picture of the screen there (for failures that left no report, and
+// where a test asks for one).
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,18 @@ class WindowTest : public ::testing::Test {
 
   // Starts the program with BRINDLEX_SERVER_URL = `server_url` (unset when
   // empty); its current folder holds harness.url naming the trusted server.
+  // `more_environment` is added to the program's environment; `wrapper`,
+  // when given, is the command line that runs the program (its last word).
   Process& start_program(const std::optional<std::string>& server_url,
-                         const std::filesystem::path& executable = real_program());
+                         const std::filesystem::path& executable = real_program(),
+                         const Environment& more_environment = {}, const std::vector<std::string>& wrapper = {});
+  // Starts openbox on the test's screen and waits until it manages it.
+  std::unique_ptr<Process> start_window_manager();
+  // The program's output so far (stdout and stderr) in its latest run.
+  std::string program_output() const;
+  // With BRINDLEX_INTEGRATION_SCREENSHOTS=<folder>, a picture of the screen
+  // as <folder>/<test>-<moment>.png, for looking at what a test saw.
+  void screenshot(std::string_view moment) const;
   // Ends the running program, if any (its stored data stays).
   void end_program();
 

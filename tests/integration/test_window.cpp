@@ -43,6 +43,37 @@ TEST_F(WindowIntegration, OpensAt1280By800AndKeepsItsMinimumSize) {
   EXPECT_EQ(client.await_resize(*window, content_size, step_deadline()), minimum_size);
 }
 
+// At scale 2 the 1600×1000 screen is 800×500 logical pixels: less than the
+// minimum size. The window, frame included, still fits, and keeps its
+// place when the window manager maximizes it.
+TEST_F(WindowIntegration, FitsASmallScreenAtDoubleScale) {
+  const auto window_manager = start_window_manager();
+  trusted->serve("/app", trusted_page(R"JS(
+    t.report({ who: "app", width: innerWidth, height: innerHeight, ratio: devicePixelRatio });
+  )JS"));
+  start_program(trusted->url("/app"), real_program(), {{"GDK_SCALE", "2"}});
+  const auto page = await_report("app");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->at("ratio"), 2);
+
+  const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(window);
+  XClient client(x->display());
+  const WindowSize screen = client.screen_size();
+  ASSERT_EQ(screen, (WindowSize{1600, 1000}));
+  const ScreenArea framed = client.framed_area(*window);
+  EXPECT_GT(framed.height, client.size(*window).height) << "openbox drew no frame";
+  EXPECT_GE(framed.x, 0);
+  EXPECT_GE(framed.y, 0);
+  EXPECT_LE(framed.x + framed.width, screen.width);
+  EXPECT_LE(framed.y + framed.height, screen.height) << "the bottom of the window is off the screen";
+  const SizeHints hints = client.normal_hints(*window);
+  ASSERT_TRUE(hints.minimum);
+  EXPECT_LE(hints.minimum->width + framed.width - client.size(*window).width, screen.width);
+  EXPECT_LE(hints.minimum->height + framed.height - client.size(*window).height, screen.height);
+  EXPECT_LE(page->at("height").get<int>() * 2, framed.height);
+}
+
 // Where the display cannot be opened, the program says so on stderr in one
 // line and ends with status 101.
 struct MissingDisplay {

@@ -33,7 +33,7 @@ field() { dpkg-deb -f "$build/$deb" "$1"; }
 [ "$(field Section)" = utils ] || fail "section : $(field Section)"
 [ "$(field Maintainer)" = "Brindlex <contact@brindlex.com>" ] || fail "mainteneur : $(field Maintainer)"
 [ "$(field Recommends)" = "xdg-utils, desktop-file-utils" ] || fail "recommandations : $(field Recommends)"
-for lib in libgtk-3-0 libwebkit2gtk-4.1-0; do
+for lib in libgtk-3-0 libwebkit2gtk-4.1-0 libayatana-appindicator3-1 bubblewrap xdg-dbus-proxy; do
   field Depends | grep -q "$lib" || fail "dépendance $lib absente : $(field Depends)"
 done
 

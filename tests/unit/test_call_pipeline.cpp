@@ -192,6 +192,19 @@ TEST_F(Pipeline, WritesThenReadsThroughTheWire) {
   EXPECT_EQ(*only(wire("read_text_file", trusted, json{{"path", path}}.dump())), "Ligne\r\n✓");
 }
 
+// The host's own calls on a page's behalf are read like the relay's.
+TEST_F(Pipeline, CallsWrittenByTheHostAreReadAsTheRelays) {
+  EXPECT_EQ(*only(encode_wire_call("dir_exists", trusted, json{{"path", "/"}})), true);
+  const auto call = decode_wire_call(encode_wire_call("host:opener|open_url", "https://a.example", json::object(), false));
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->name, "host:opener|open_url");
+  EXPECT_EQ(call->frame_origin, "https://a.example");
+  EXPECT_FALSE(call->top_frame);
+  EXPECT_FALSE(call->bytes_payload);
+  EXPECT_FALSE(call->upload_key);
+  EXPECT_EQ(call->arguments_text, "{}");
+}
+
 TEST(WireReply, FailuresAndResultsAreTaggedAndWrittenOnce) {
   std::string out = "stale";
   encode_reply(out, CommandResult(json{{"a", "é"}}));

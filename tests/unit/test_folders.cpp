@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
+#include "child_process.hpp"
 #include "temp_dir.hpp"
 
 namespace brindlex {
@@ -120,30 +121,16 @@ TEST(ListDir, SkipsEntriesWhoseInformationCannotBeRead) {
   // Readable but not searchable by whoever runs the listing.
   ASSERT_EQ(::chmod((dir / "verrou").c_str(), ::geteuid() == 0 ? 0744 : 0644), 0);
 
-  int channel[2];
-  ASSERT_EQ(::pipe(channel), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(channel[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+  const std::string report = testing::report_from_child([&]() -> std::string {
+    if (!testing::drop_privileges()) return "cannot drop privileges";
     const auto names = list_files_with_suffix(dir / "verrou", "");
-    std::string report = names ? "[" : "error: " + names.error();
+    std::string text = names ? "[" : "error: " + names.error();
     if (names) {
-      for (const auto& name : *names) report += name + ";";
+      for (const auto& name : *names) text += name + ";";
     }
-    const bool sent = ::write(channel[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
-    ::_exit(sent ? 0 : 3);
-  }
-  ::close(channel[1]);
-  std::string report;
-  char chunk[256];
-  for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(n));
-  ::close(channel[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+    return text;
+  });
   ::chmod((dir / "verrou").c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 
   EXPECT_EQ(report, "[");  // listed without error, and empty
 }

@@ -2,27 +2,12 @@
 #include <limits>
 #include <vector>
 
-#include "host/operations/operation_call.hpp"
+#include "host/operations/argument_readers.hpp"
 
 namespace brindlex::host {
 namespace {
 
 constexpr int max_image_side = 16384;
-
-Argument<std::vector<guchar>> byte_array(const OperationCall& call, std::string_view key) {
-  const auto member = find_argument(call.arguments, call.name, key);
-  if (!member) return std::unexpected(member.error());
-  if (*member == nullptr) return std::unexpected(missing_key_text(call.name, key));
-  const auto& value = **member;
-  const bool bytes = value.is_array() && std::ranges::all_of(value, [](const nlohmann::json& item) {
-    return item.is_number_unsigned() && item.get<unsigned>() <= 255;
-  });
-  if (!bytes) return std::unexpected(type_mismatch_text(call.name, key, value, "an array of bytes"));
-  std::vector<guchar> out;
-  out.reserve(value.size());
-  for (const auto& item : value) out.push_back(static_cast<guchar>(item.get<unsigned>()));
-  return out;
-}
 
 void answer_image(OperationCall& call, GdkPixbuf* image, const GError* error) {
   if (image == nullptr) {
@@ -34,14 +19,9 @@ void answer_image(OperationCall& call, GdkPixbuf* image, const GError* error) {
 void from_bytes(OperationCall& call) {
   const auto bytes = byte_array(call, "bytes");
   if (!check(call, bytes)) return;
-  const auto loader = adopt(gdk_pixbuf_loader_new());
-  g_autoptr(GError) error = nullptr;
-  if (!gdk_pixbuf_loader_write(loader.get(), bytes->data(), bytes->size(), &error) ||
-      !gdk_pixbuf_loader_close(loader.get(), &error)) {
-    return answer_image(call, nullptr, error);
-  }
-  GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader.get());
-  answer_image(call, image ? GDK_PIXBUF(g_object_ref(image)) : nullptr, nullptr);
+  auto image = decode_image(*bytes);
+  if (!check(call, image)) return;
+  call.answer(call.host.images.add(std::move(*image)));
 }
 
 void from_path(OperationCall& call) {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "bridge/access_policy.hpp"
-#include "bridge/arguments.hpp"
+#include "base/arguments.hpp"
 #include "bridge/responder.hpp"
 #include "desktop/file_dialog.hpp"
 #include "host/event_hub.hpp"
@@ -20,12 +20,18 @@
 
 namespace brindlex::host {
 
+class MenuHost;
+class TrayIcons;
+
 struct HostServices {
   GtkWindow* window = nullptr;
   WebKitWebView* web_view = nullptr;
   FileDialogs& dialogs;
   EventHub& events;
   ImageTable& images;
+  // Owned by the host operations, which set them.
+  MenuHost* menus = nullptr;
+  TrayIcons* trays = nullptr;
 };
 
 template <typename T>
@@ -65,6 +71,8 @@ std::span<const Operation> path_operations();
 std::span<const Operation> window_operations();
 std::span<const Operation> dialog_operations();
 std::span<const Operation> opener_operations();
+std::span<const Operation> menu_operations();
+std::span<const Operation> tray_operations();
 
 // Answers the call with the first failed argument, if any; true when the
 // caller may go on.

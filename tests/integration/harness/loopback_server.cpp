@@ -24,9 +24,20 @@ std::optional<Report> ReportBox::await(std::string_view who, const Deadline& dea
   return found;
 }
 
-LoopbackServer::LoopbackServer(Host host, std::string label, ReportBox& reports)
-    : m_host(host), m_label(std::move(label)), m_reports(reports) {
-  m_server = soup_server_new("server-header", "brindlex-integration", nullptr);
+LoopbackServer::LoopbackServer(Host host, std::string label, ReportBox& reports, ServerOptions options)
+    : m_host(host), m_label(std::move(label)), m_reports(reports), m_https(!options.certificate.empty()) {
+  GTlsCertificate* certificate = nullptr;
+  if (m_https) {
+    GError* error = nullptr;
+    certificate = g_tls_certificate_new_from_file(options.certificate.c_str(), &error);
+    if (certificate == nullptr) {
+      const std::string text = error->message;
+      g_error_free(error);
+      throw std::runtime_error("unreadable certificate: " + text);
+    }
+  }
+  m_server = soup_server_new("server-header", "brindlex-integration", "tls-certificate", certificate, nullptr);
+  if (certificate != nullptr) g_object_unref(certificate);
   soup_server_add_handler(
       m_server, nullptr,
       [](SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query, gpointer self) {
@@ -34,8 +45,9 @@ LoopbackServer::LoopbackServer(Host host, std::string label, ReportBox& reports)
       },
       this, nullptr);
   GError* error = nullptr;
-  const auto options = host == Host::ipv4 ? SOUP_SERVER_LISTEN_IPV4_ONLY : SoupServerListenOptions{};
-  if (!soup_server_listen_local(m_server, 0, options, &error)) {
+  auto listen = host == Host::ipv4 ? SOUP_SERVER_LISTEN_IPV4_ONLY : SoupServerListenOptions{};
+  if (m_https) listen = static_cast<SoupServerListenOptions>(listen | SOUP_SERVER_LISTEN_HTTPS);
+  if (!soup_server_listen_local(m_server, options.port, listen, &error)) {
     const std::string text = error->message;
     g_error_free(error);
     g_object_unref(m_server);
@@ -47,16 +59,45 @@ LoopbackServer::LoopbackServer(Host host, std::string label, ReportBox& reports)
 }
 
 LoopbackServer::~LoopbackServer() {
+  drop_held();
   soup_server_disconnect(m_server);
   g_object_unref(m_server);
 }
 
 std::string LoopbackServer::origin() const {
-  return std::string(m_host == Host::ipv4 ? "http://127.0.0.1:" : "http://localhost:") + std::to_string(m_port);
+  return std::string(m_https ? "https" : "http") + (m_host == Host::ipv4 ? "://127.0.0.1:" : "://localhost:") +
+         std::to_string(m_port);
 }
 
 void LoopbackServer::serve(const std::string& path, std::string body, std::string content_type) {
-  m_pages[path] = Page{std::move(content_type), std::move(body)};
+  respond(path, Response{.body = std::move(body), .content_type = std::move(content_type)});
+}
+
+void LoopbackServer::respond(const std::string& path, Response response) { m_pages[path] = std::move(response); }
+
+void LoopbackServer::drop_held() {
+  for (GIOStream* stream : m_held) {
+    g_io_stream_close(stream, nullptr, nullptr);
+    g_object_unref(stream);
+  }
+  m_held.clear();
+}
+
+// Writes the answer by hand on the connection taken from the server, so
+// that it can stop half-way.
+void LoopbackServer::hold(void* raw_message, const Response& response) {
+  auto* message = static_cast<SoupServerMessage*>(raw_message);
+  std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                     soup_status_get_phrase(response.status) + "\r\nContent-Type: " + response.content_type +
+                     "\r\nContent-Length: " + std::to_string(response.body.size()) +
+                     "\r\nCache-Control: no-store\r\nConnection: close\r\n";
+  for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+  head += "\r\n" + response.body.substr(0, *response.hold_after);
+  GIOStream* stream = soup_server_message_steal_connection(message);
+  g_output_stream_write_all(g_io_stream_get_output_stream(stream), head.data(), head.size(), nullptr, nullptr,
+                            nullptr);
+  g_output_stream_flush(g_io_stream_get_output_stream(stream), nullptr, nullptr);
+  m_held.push_back(stream);
 }
 
 void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, void*, void* data) {
@@ -89,9 +130,20 @@ void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, vo
     soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
     return;
   }
-  soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
-  soup_server_message_set_response(message, page->second.content_type.c_str(), SOUP_MEMORY_COPY,
-                                   page->second.body.data(), page->second.body.size());
+  const Response& response = page->second;
+  if (response.cut_off) {
+    GIOStream* stream = soup_server_message_steal_connection(message);
+    g_io_stream_close(stream, nullptr, nullptr);
+    g_object_unref(stream);
+    return;
+  }
+  if (response.hold_after) return self.hold(message, response);
+  soup_server_message_set_status(message, response.status, nullptr);
+  for (const auto& [name, value] : response.headers) {
+    soup_message_headers_replace(response_headers, name.c_str(), value.c_str());
+  }
+  soup_server_message_set_response(message, response.content_type.c_str(), SOUP_MEMORY_COPY, response.body.data(),
+                                   response.body.size());
 }
 
 }  // namespace brindlex::integration

@@ -161,6 +161,31 @@ void Process::signal_group(int signal_number) {
   if (m_pid > 0) ::kill(-m_pid, signal_number);
 }
 
+void Process::signal(int signal_number) {
+  if (m_pid > 0 && !m_state->ended) ::kill(m_pid, signal_number);
+}
+
+std::vector<pid_t> Process::group_members(std::string_view name) const {
+  std::vector<pid_t> members;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid_text = entry.path().filename().string();
+    if (pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+    // /proc/<pid>/stat: pid (comm) state ppid pgrp ...; comm may hold spaces.
+    const std::string stat = read_file(entry.path() / "stat");
+    const std::size_t open = stat.find('(');
+    const std::size_t close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string comm = stat.substr(open + 1, close - open - 1);
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state;
+    long parent = 0;
+    long group = 0;
+    rest >> state >> parent >> group;
+    if (group == m_pid && comm.starts_with(name)) members.push_back(static_cast<pid_t>(std::stol(pid_text)));
+  }
+  return members;
+}
+
 bool Process::await_group_end(const Deadline& deadline) {
   // Nothing announces the end of a grandchild, so look now and then.
   const guint tick = g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);

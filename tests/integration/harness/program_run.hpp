@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness/wait.hpp"
@@ -56,6 +57,13 @@ class Process {
 
   // Sends `signal_number` to the whole process group.
   void signal_group(int signal_number);
+  // Sends `signal_number` to the child alone, as a session manager or
+  // `kill` does.
+  void signal(int signal_number);
+
+  // The processes of the child's group whose command name starts with
+  // `name` (as /proc shows it: at most 15 characters).
+  std::vector<pid_t> group_members(std::string_view name) const;
 
   // True once the child has ended and no process of its group is left.
   bool await_group_end(const Deadline& deadline);

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <glib-unix.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -63,6 +64,36 @@ WindowSize XClient::size(WindowId window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(m_display, window, &attributes) == 0) return {};
   return {attributes.width, attributes.height};
+}
+
+ScreenArea XClient::framed_area(WindowId window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(m_display, window, &attributes) == 0) return {};
+  int x = 0;
+  int y = 0;
+  Window child = None;
+  XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+
+  long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && count == 4) {
+    const auto* values = reinterpret_cast<const long*>(data);
+    std::copy(values, values + 4, extents);
+  }
+  if (data != nullptr) XFree(data);
+  return {x - static_cast<int>(extents[0]), y - static_cast<int>(extents[2]),
+          attributes.width + static_cast<int>(extents[0] + extents[1]),
+          attributes.height + static_cast<int>(extents[2] + extents[3])};
+}
+
+WindowSize XClient::screen_size() {
+  return {DisplayWidth(m_display, DefaultScreen(m_display)), DisplayHeight(m_display, DefaultScreen(m_display))};
 }
 
 SizeHints XClient::normal_hints(WindowId window) {

@@ -43,6 +43,14 @@ struct WindowSize {
   bool operator==(const WindowSize&) const = default;
 };
 
+// A window's place and size on the screen, in the screen's pixels.
+struct ScreenArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
 struct SizeHints {
   std::optional<WindowSize> minimum;  // PMinSize
   std::optional<WindowSize> maximum;  // PMaxSize
@@ -56,6 +64,10 @@ class XClient {
   ~XClient();
 
   WindowSize size(WindowId window);
+  // Where the window is with the frame its window manager drew around it
+  // (_NET_FRAME_EXTENTS; none without a window manager).
+  ScreenArea framed_area(WindowId window);
+  WindowSize screen_size();
   SizeHints normal_hints(WindowId window);
 
   // What a window manager's close button does: WM_DELETE_WINDOW.

@@ -59,6 +59,8 @@ bool XInput::click(WindowId window, Point at, int button, const std::vector<std:
   return xdotool(std::move(arguments));
 }
 
+bool XInput::move(Point at) const { return xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y)}); }
+
 bool XInput::key(std::string_view keys) const { return xdotool({"key", std::string(keys)}); }
 
 bool XInput::type(std::string_view text) const { return xdotool({"type", std::string(text)}); }
@@ -143,6 +145,50 @@ bool TopLevelWatch::await_gone(WindowId window, const Deadline& deadline) {
       deadline);
 }
 
+std::vector<WindowId> TopLevelWatch::menus() {
+  std::vector<WindowId> windows;
+  Window tree_root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(m_display, DefaultRootWindow(m_display), &tree_root, &parent, &children, &count) != 0 &&
+      children != nullptr) {
+    windows.assign(children, children + count);
+    XFree(children);
+  }
+  std::erase_if(windows, [&](WindowId window) {
+    XWindowAttributes attributes{};
+    const bool popup = XGetWindowAttributes(m_display, window, &attributes) != 0 &&
+                       attributes.map_state == IsViewable && attributes.override_redirect == True;
+    return !popup || !window_type(window).ends_with("_MENU");
+  });
+  return windows;
+}
+
+std::optional<WindowId> TopLevelWatch::await_menu(const Deadline& deadline, WindowId other_than) {
+  std::optional<WindowId> found;
+  await(
+      [&] {
+        const auto windows = menus();
+        const auto match = std::ranges::find_if(windows, [&](WindowId window) { return window != other_than; });
+        if (match != windows.end()) found = *match;
+        return found.has_value();
+      },
+      deadline);
+  return found;
+}
+
+bool TopLevelWatch::await_no_menu(const Deadline& deadline) {
+  return await([&] { return menus().empty(); }, deadline);
+}
+
+Point TopLevelWatch::origin(WindowId window) {
+  Point at;
+  Window child = 0;
+  XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &at.x, &at.y, &child);
+  return at;
+}
+
 std::optional<WindowId> TopLevelWatch::transient_for(WindowId window) {
   Window owner = 0;
   if (XGetTransientForHint(m_display, window, &owner) == 0 || owner == 0) return std::nullopt;
@@ -166,6 +212,23 @@ std::string TopLevelWatch::role(WindowId window) {
     text.assign(reinterpret_cast<const char*>(property.value), property.nitems);
   }
   if (property.value != nullptr) XFree(property.value);
+  return text;
+}
+
+std::string TopLevelWatch::title(WindowId window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), 0, 4096, False,
+                         XInternAtom(m_display, "UTF8_STRING", False), &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 8) {
+    text.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
   return text;
 }
 

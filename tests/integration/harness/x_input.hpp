@@ -25,6 +25,8 @@ class XInput {
   // Moves the pointer to `at` (in `window`'s own coordinates) and clicks
   // `button` with the `modifiers` held (xdotool key names: "ctrl", "alt").
   bool click(WindowId window, Point at, int button = 1, const std::vector<std::string>& modifiers = {}) const;
+  // Moves the pointer to `at` on the screen.
+  bool move(Point at) const;
   // One key or chord, xdotool names: "Return", "Escape", "ctrl+a".
   bool key(std::string_view keys) const;
   // Types `text` key by key into whatever has the keyboard focus.
@@ -53,11 +55,25 @@ class TopLevelWatch {
   // True once `window` is no longer shown.
   bool await_gone(WindowId window, const Deadline& deadline);
 
+  // Open menus (pop-ups and drop-downs): mapped windows that bypass the
+  // window manager and call themselves menus.
+  std::vector<WindowId> menus();
+  // The first open menu other than `other_than`; nothing before the
+  // deadline.
+  std::optional<WindowId> await_menu(const Deadline& deadline, WindowId other_than = 0);
+  // True once no menu is open.
+  bool await_no_menu(const Deadline& deadline);
+
+  // Where `window`'s top-left corner is on the screen.
+  Point origin(WindowId window);
+
   std::optional<WindowId> transient_for(WindowId window);
   // _NET_WM_WINDOW_TYPE, e.g. "_NET_WM_WINDOW_TYPE_DIALOG"; empty if unset.
   std::string window_type(WindowId window);
   // WM_WINDOW_ROLE, e.g. "GtkFileChooserDialog"; empty if unset.
   std::string role(WindowId window);
+  // _NET_WM_NAME (UTF-8), the title a window manager shows; empty if unset.
+  std::string title(WindowId window);
 
  private:
   // Runs `check` each time the server reports a change on the screen.

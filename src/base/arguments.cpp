@@ -1,4 +1,4 @@
-#include "bridge/arguments.hpp"
+#include "base/arguments.hpp"
 
 namespace brindlex {
 namespace {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace brindlex::host {
+
+// Shows `url` in place of the window's current page, the way
+// location.replace() does, so the page left leaves no history entry.
+// Without a page to do it (none loaded yet, or its process gone) the
+// view loads `url` itself.
+void replace_page(WebKitWebView* view, const std::string& url);
+
+}  // namespace brindlex::host

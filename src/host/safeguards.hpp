@@ -1,0 +1,32 @@
+#pragma once
+// What keeps the user from losing work or getting stuck in the window:
+// the program's own pages for load failures and crashed pages, the sign
+// that a server is slow to answer, the question before closing, and
+// downloads that never touch a file without the user.
+
+#include "host/close_guard.hpp"
+#include "host/connection_indicator.hpp"
+#include "host/crash_recovery.hpp"
+#include "host/downloads.hpp"
+#include "host/event_hub.hpp"
+#include "host/load_failure_pages.hpp"
+#include "host/main_window.hpp"
+
+namespace brindlex::host {
+
+struct Safeguards {
+  Safeguards(WebKitWebContext* context, const MainWindow& main, EventHub& events)
+      : close(main.window, main.web_view),
+        failures(main.web_view, events),
+        connecting(main.web_view, main.overlay),
+        crashes(main.web_view, [this] { return close.closing(); }),
+        downloads(context, main.window, main.overlay) {}
+
+  CloseGuard close;
+  LoadFailurePages failures;
+  ConnectionIndicator connecting;
+  CrashRecovery crashes;
+  Downloads downloads;
+};
+
+}  // namespace brindlex::host

@@ -1,0 +1,190 @@
+// Every download asks where to save with the desktop's save dialog, and
+// never touches a file without the user: cancel leaves the old file byte
+// for byte, accept replaces it whole, and a transfer that breaks off
+// leaves the old file and no partial file behind.
+#include "harness/x_input.hpp"
+#include "integration_test.hpp"
+
+namespace brindlex::integration {
+namespace {
+
+constexpr std::string_view chooser_role = "GtkFileChooserDialog";
+const std::string old_content = "ancien;contenu\r\nà garder\r\n";
+const std::string new_content = "nouveau;contenu\nété;2024\n";
+
+enum class Kind { attachment, blob, data };
+enum class Answer { cancel, accept };
+
+// A page script that starts a download of "export.csv" holding
+// `new_content` once it has reported.
+std::string download_script(Kind kind) {
+  const std::string common = "const content = " + js(new_content) + ";\nawait t.report({ who: 'ready' });\n";
+  switch (kind) {
+    case Kind::attachment: return common + "location.href = '/export';\n";
+    case Kind::blob:
+      return common + R"JS(
+        const link = document.createElement("a");
+        link.href = URL.createObjectURL(new Blob([content], { type: "text/csv" }));
+        link.download = "export.csv";
+        document.body.appendChild(link);
+        link.click();
+      )JS";
+    case Kind::data:
+      return common + R"JS(
+        const link = document.createElement("a");
+        link.href = "data:text/csv;charset=utf-8," + encodeURIComponent(content);
+        link.download = "export.csv";
+        document.body.appendChild(link);
+        link.click();
+      )JS";
+  }
+  return common;
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
+
+class DownloadIntegration : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    window_manager = std::make_unique<Process>(ProcessOptions{
+        .argv = {"openbox", "--sm-disable"},
+        .environment = program_env(std::nullopt),
+        .log = home->logs() / "openbox.log",
+    });
+    ASSERT_TRUE(XClient(x->display()).await_window_manager(step_deadline())) << "openbox did not start";
+    watch = std::make_unique<TopLevelWatch>(x->display());
+    input = XInput(x->display());
+    write_file(home->config_home() / "gtk-3.0/settings.ini", "[Settings]\ngtk-recent-files-enabled=false\n");
+    // The desktop's download folder, where the save dialog opens, holds
+    // a file of the name the download suggests.
+    folder = home->files() / "Téléchargements";
+    std::filesystem::create_directories(folder);
+    write_file(home->config_home() / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + folder.string() + "\"\n");
+    existing = folder / "export.csv";
+    write_file(existing, old_content);
+  }
+
+  void TearDown() override {
+    watch.reset();
+    WindowTest::TearDown();
+    window_manager.reset();
+  }
+
+  // Starts the program on a page that downloads, and returns the save
+  // dialog once it has the focus.
+  std::optional<WindowId> start_download(Kind kind) {
+    trusted->serve("/app", trusted_page(download_script(kind)));
+    start_program(trusted->url("/app"));
+    if (!await_report("ready")) return std::nullopt;
+    const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+    const auto chooser = watch->await_shown([&](WindowId w) { return watch->role(w) == chooser_role; },
+                                            step_deadline());
+    if (!chooser) {
+      ADD_FAILURE() << "no save dialog";
+      return std::nullopt;
+    }
+    EXPECT_EQ(watch->title(*chooser), "Enregistrer le fichier");
+    EXPECT_EQ(watch->transient_for(*chooser), window);
+    EXPECT_TRUE(input.focus(*chooser, true));
+    return chooser;
+  }
+
+  // Accepts the suggested name in the dialog, then the replacement of the
+  // file already there, which GTK asks about in a dialog of its own.
+  void accept_and_replace(WindowId chooser) {
+    std::optional<WindowId> confirmation;
+    // The chooser takes a moment to settle on its folder, with nothing on
+    // the screen to tell: Return is pressed again until the question comes.
+    for (const Deadline deadline = step_deadline(); !confirmation && !deadline.passed();) {
+      ASSERT_TRUE(input.key("Return"));
+      confirmation = watch->await_shown([&](WindowId w) { return watch->transient_for(w) == chooser; },
+                                        Deadline(1s));
+    }
+    ASSERT_TRUE(confirmation) << "no question about replacing the file";
+    ASSERT_TRUE(input.focus(*confirmation, true));
+    ASSERT_TRUE(input.key("alt+r"));  // "Replace"
+  }
+
+  std::unique_ptr<Process> window_manager;
+  std::unique_ptr<TopLevelWatch> watch;
+  XInput input{""};
+  std::filesystem::path folder;
+  std::filesystem::path existing;
+};
+
+struct DownloadCase {
+  std::string label;
+  Kind kind;
+  Answer answer;
+};
+void PrintTo(const DownloadCase& value, std::ostream* out) { *out << value.label; }
+
+class DownloadKindIntegration : public DownloadIntegration, public ::testing::WithParamInterface<DownloadCase> {};
+
+TEST_P(DownloadKindIntegration, WritesOnlyWhatTheUserAccepted) {
+  const auto& param = GetParam();
+  trusted->respond("/export", Response{.body = new_content,
+                                       .content_type = "text/csv; charset=utf-8",
+                                       .headers = {{"Content-Disposition", "attachment; filename=\"export.csv\""}}});
+  const auto chooser = start_download(param.kind);
+  ASSERT_TRUE(chooser);
+
+  if (param.answer == Answer::cancel) {
+    ASSERT_TRUE(input.key("Escape"));
+    ASSERT_TRUE(watch->await_gone(*chooser, step_deadline()));
+    EXPECT_EQ(read_file(existing), old_content);
+  } else {
+    ASSERT_NO_FATAL_FAILURE(accept_and_replace(*chooser));
+    EXPECT_TRUE(iterate_until([&] { return read_file(existing) == new_content; }, step_deadline()))
+        << "the file holds: " << read_file(existing);
+  }
+  // Nothing else written beside it, finished or not.
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"export.csv"});
+  EXPECT_FALSE(program->has_exited());
+}
+
+INSTANTIATE_TEST_SUITE_P(, DownloadKindIntegration,
+                         ::testing::Values(DownloadCase{"AttachmentCancelled", Kind::attachment, Answer::cancel},
+                                           DownloadCase{"AttachmentAccepted", Kind::attachment, Answer::accept},
+                                           DownloadCase{"BlobCancelled", Kind::blob, Answer::cancel},
+                                           DownloadCase{"BlobAccepted", Kind::blob, Answer::accept},
+                                           DownloadCase{"DataCancelled", Kind::data, Answer::cancel},
+                                           DownloadCase{"DataAccepted", Kind::data, Answer::accept}),
+                         [](const auto& test) { return test.param.label; });
+
+TEST_F(DownloadIntegration, BrokenTransferLeavesTheOldFileAndNoPartialFile) {
+  const std::string large(1 << 20, 'x');
+  trusted->respond("/export", Response{.body = large,
+                                       .content_type = "text/csv",
+                                       .headers = {{"Content-Disposition", "attachment; filename=\"export.csv\""}},
+                                       .hold_after = large.size() / 2});
+  const auto chooser = start_download(Kind::attachment);
+  ASSERT_TRUE(chooser);
+  ASSERT_NO_FATAL_FAILURE(accept_and_replace(*chooser));
+
+  // The transfer is under way into a file of its own beside the old one...
+  ASSERT_TRUE(iterate_until([&] { return names_in(folder).size() > 1; }, step_deadline()))
+      << "the download never started writing";
+  for (const auto& name : names_in(folder)) {
+    if (name != "export.csv") {
+      EXPECT_TRUE(name.starts_with(".export.csv.")) << name;
+    }
+  }
+  // ...when the server goes away half-way.
+  trusted->drop_held();
+  EXPECT_TRUE(iterate_until([&] { return names_in(folder).size() == 1; }, step_deadline()))
+      << "left behind: " << testing::PrintToString(names_in(folder));
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"export.csv"});
+  EXPECT_TRUE(read_file(existing) == old_content) << "the old file now holds " << read_file(existing).size()
+                                                  << " bytes";
+  EXPECT_FALSE(program->has_exited());
+}
+
+}  // namespace
+}  // namespace brindlex::integration

@@ -1,0 +1,184 @@
+// window.open as a web application uses it: a sign-in window through an
+// identity provider on another origin and back, window.opener both ways,
+// window.close(); blocked without a click; mailto: to the desktop.
+#include "harness/desktop_handlers.hpp"
+#include "harness/x_input.hpp"
+#include "integration_test.hpp"
+
+namespace brindlex::integration {
+namespace {
+
+// A page script that lays out one button per entry (id → JavaScript run on
+// its click, with `button` bound), then runs `rest`; the places of the
+// buttons' centres are in `places`.
+std::string buttons_script(const std::vector<std::pair<std::string, std::string>>& buttons, std::string_view rest) {
+  std::string script = "document.body.style.margin = '0';\nconst places = {};\n";
+  int row = 0;
+  for (const auto& [id, on_click] : buttons) {
+    script += "{ const button = document.createElement('button'); button.id = " + js(id) +
+              "; button.textContent = " + js(id) +
+              ";\n  Object.assign(button.style, { position: 'absolute', left: '40px', top: '" +
+              std::to_string(40 + row++ * 80) +
+              "px', width: '300px', height: '50px', font: '20px sans-serif' });\n"
+              "  button.addEventListener('click', async () => { " +
+              on_click +
+              " });\n  document.body.appendChild(button);\n"
+              "  const box = button.getBoundingClientRect();\n  places[button.id] = { x: Math.round(box.left + "
+              "box.width / 2), y: Math.round(box.top + box.height / 2) }; }\n";
+  }
+  return script + std::string(rest);
+}
+
+Point place_of(const nlohmann::json& report, const std::string& id) {
+  const auto& place = report.at("places").at(id);
+  return {place.at("x").get<int>(), place.at("y").get<int>()};
+}
+
+class PopupIntegration : public WindowTest {};
+
+TEST_F(PopupIntegration, SignInWindowOpensOnAClickAndClosesItself) {
+  RecordingHandler handler(*home, {"mailto"});
+  ASSERT_EQ(RecordingHandler::default_handler("mailto", program_env(std::nullopt)), RecordingHandler::desktop_id);
+  const std::string app_origin = trusted->origin();
+
+  // The application: a window.open without a click at load, one on the
+  // button, and a mailto: address given to window.open.
+  trusted->serve("/app", trusted_page(buttons_script(
+                             {{"connexion",
+                               "window.signIn = window.open('/signin', 'connexion', 'width=520,height=420');"
+                               "t.report({ who: 'opened', got: window.signIn !== null });"},
+                              {"courriel",
+                               "const w = window.open('mailto:equipe@example.invalid');"
+                               "t.report({ who: 'mail', got: w !== null });"}},
+                             R"JS(
+    const unasked = window.open("/signin?sans-clic", "sans-clic");
+    addEventListener("message", (event) => {
+      t.report({ who: "signed-in", data: event.data, origin: event.origin, from_popup: event.source === window.signIn });
+      const watch = setInterval(() => {
+        if (!window.signIn.closed) return;
+        clearInterval(watch);
+        t.report({ who: "popup-closed" });
+      }, 50);
+    });
+    t.report({ who: "app", blocked: unasked === null, places });
+  )JS")));
+  // In the popup: the application's page, then the provider's on another
+  // origin, then the application's again, which answers the opener.
+  trusted->serve("/signin", trusted_page(R"JS(
+    document.title = "Connexion";
+    const call = await t.call("get_server_url", {});
+    await t.report({ who: "signin", opener: window.opener !== null, opener_path: window.opener.location.pathname,
+                     search: location.search, call });
+    location.href = )JS" + js(untrusted->url("/idp")) + ";"));
+  untrusted->serve("/idp", untrusted_page(buttons_script({{"autoriser", "location.href = " +
+                                                                           js(trusted->url("/callback?code=42")) + ";"}},
+                                                         R"JS(
+    document.title = "Fournisseur";
+    const call = await t.call("get_server_url", {});
+    // Reported once painted, for a picture of the window.
+    await new Promise((painted) => requestAnimationFrame(() => requestAnimationFrame(painted)));
+    t.report({ who: "idp", opener: window.opener !== null, call, places });
+  )JS")));
+  trusted->serve("/callback", trusted_page(R"JS(
+    const call = await t.call("get_server_url", {});
+    await t.report({ who: "callback", call });
+    window.opener.postMessage({ code: new URLSearchParams(location.search).get("code") }, location.origin);
+    window.close();
+  )JS"));
+
+  start_program(trusted->url("/app"));
+  const auto app = await_report("app");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->at("blocked"), true) << "window.open without a click must answer null";
+  const auto main_window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(main_window);
+  const XInput input(x->display());
+  TopLevelWatch windows(x->display());
+
+  ASSERT_TRUE(input.click(*main_window, place_of(*app, "connexion")));
+  const auto opened = await_report("opened");
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->at("got"), true);
+  const auto signin = await_report("signin");
+  ASSERT_TRUE(signin);
+  EXPECT_EQ(signin->at("opener"), true);
+  EXPECT_EQ(signin->at("opener_path"), "/app");
+  EXPECT_EQ(signin->at("search"), "") << "the window opened without a click came up after all";
+  EXPECT_EQ(signin->at("call"), resolved(trusted->url("/app"))) << "the application's page in the popup";
+
+  // The provider's page, judged by its own origin, in a window of its own.
+  const auto idp = await_report("idp");
+  ASSERT_TRUE(idp);
+  EXPECT_EQ(idp->at("opener"), true);
+  EXPECT_EQ(idp->at("call"), rejected("Command get_server_url not allowed by ACL"));
+  const auto popup = find_window(x->display(), "Fournisseur", step_deadline());
+  ASSERT_TRUE(popup);
+  EXPECT_NE(*popup, *main_window);
+  XClient client(x->display());
+  EXPECT_EQ(client.size(*popup), (WindowSize{520, 420}));
+  screenshot("popup");
+
+  ASSERT_TRUE(input.click(*popup, place_of(*idp, "autoriser")));
+  const auto callback = await_report("callback");
+  ASSERT_TRUE(callback);
+  EXPECT_EQ(callback->at("call"), resolved(trusted->url("/app")));
+  const auto signed_in = await_report("signed-in");
+  ASSERT_TRUE(signed_in);
+  EXPECT_EQ(signed_in->at("data"), (nlohmann::json{{"code", "42"}}));
+  EXPECT_EQ(signed_in->at("origin"), app_origin);
+  EXPECT_EQ(signed_in->at("from_popup"), true);
+  EXPECT_TRUE(await_report("popup-closed"));
+  EXPECT_TRUE(windows.await_gone(*popup, step_deadline())) << "window.close() left the window on the screen";
+  EXPECT_EQ(windows.shown(), std::vector<WindowId>{*main_window});
+
+  // mailto: given to window.open: the desktop's mail handler, no window.
+  ASSERT_TRUE(input.click(*main_window, place_of(*app, "courriel")));
+  const auto mail = await_report("mail");
+  ASSERT_TRUE(mail);
+  EXPECT_EQ(mail->at("got"), false);
+  EXPECT_TRUE(handler.await("mailto:equipe@example.invalid", step_deadline()));
+  EXPECT_EQ(windows.shown(), std::vector<WindowId>{*main_window});
+}
+
+// A page of another origin gets no popup, even on a click: neither as the
+// top page nor in a frame of the application's page.
+TEST_F(PopupIntegration, OtherOriginsCannotOpenWindows) {
+  trusted->serve("/app", trusted_page(buttons_script({{"suivant", "location.href = " + js(untrusted->url("/other")) + ";"}},
+                                                     R"JS(
+    const frame = document.createElement("iframe");
+    frame.src = )JS" + js(untrusted->url("/other")) + R"JS(;
+    Object.assign(frame.style, { position: "absolute", left: "400px", top: "0", width: "400px", height: "200px",
+                                 border: "0" });
+    document.body.appendChild(frame);
+    t.report({ who: "app", places });
+  )JS")));
+  untrusted->serve("/other", untrusted_page(buttons_script(
+                                 {{"ouvrir", "const w = window.open('/x', 'x'); t.report({ who: where + '-opened', got: w !== null });"}},
+                                 "t.report({ who: where, places });").insert(0, "const where = window === top ? 'top' : 'frame';\n")));
+  start_program(trusted->url("/app"));
+  const auto app = await_report("app");
+  ASSERT_TRUE(app);
+  const auto framed = await_report("frame");
+  ASSERT_TRUE(framed);
+  const auto main_window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(main_window);
+  const XInput input(x->display());
+
+  const Point in_frame = place_of(*framed, "ouvrir");
+  ASSERT_TRUE(input.click(*main_window, {400 + in_frame.x, in_frame.y}));
+  const auto from_frame = await_report("frame-opened");
+  ASSERT_TRUE(from_frame);
+  EXPECT_EQ(from_frame->at("got"), false);
+
+  ASSERT_TRUE(input.click(*main_window, place_of(*app, "suivant")));
+  const auto other = await_report("top");
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(input.click(*main_window, place_of(*other, "ouvrir")));
+  const auto from_top = await_report("top-opened");
+  ASSERT_TRUE(from_top);
+  EXPECT_EQ(from_top->at("got"), false);
+  EXPECT_EQ(TopLevelWatch(x->display()).shown(), std::vector<WindowId>{*main_window});
+}
+
+}  // namespace
+}  // namespace brindlex::integration
