@@ -195,7 +195,8 @@ TEST_F(Pipeline, WritesThenReadsThroughTheWire) {
 // The host's own calls on a page's behalf are read like the relay's.
 TEST_F(Pipeline, CallsWrittenByTheHostAreReadAsTheRelays) {
   EXPECT_EQ(*only(encode_wire_call("dir_exists", trusted, json{{"path", "/"}})), true);
-  const auto call = decode_wire_call(encode_wire_call("host:opener|open_url", "https://a.example", json::object(), false));
+  const std::string message = encode_wire_call("host:opener|open_url", "https://a.example", json::object(), false);
+  const auto call = decode_wire_call(message);  // points into the message
   ASSERT_TRUE(call);
   EXPECT_EQ(call->name, "host:opener|open_url");
   EXPECT_EQ(call->frame_origin, "https://a.example");
