@@ -3,7 +3,10 @@
 // nothing else. With --handler it also answers script messages in the main
 // world, the cheapest reply path WebKit offers:
 //
-//   bare_webview URL [--handler] [--reply-file PATH] [--write-file PATH]
+//   bare_webview URL [--sandbox] [--handler] [--reply-file PATH] [--write-file PATH]
+//
+// --sandbox runs the web content in the engine's own sandbox, as the
+// program does wherever the sandbox can start: both sides then pay for it.
 //
 // The message "x" is answered with the JSON text "\"x\"", the message
 // "read" with the bytes of the reply file, read again at every request into
@@ -105,14 +108,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: bare_webview URL [--handler] [--reply-file PATH] [--write-file PATH]\n");
+    std::fprintf(stderr, "usage: bare_webview URL [--sandbox] [--handler] [--reply-file PATH] [--write-file PATH]\n");
     return 2;
   }
   const char* url = argv[1];
   bool handler = false;
   auto* source = new ReplySource;
   for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--handler") == 0) {
+    if (std::strcmp(argv[i], "--sandbox") == 0) {
+      // The engine binds this folder into the sandbox and stops when it
+      // is missing.
+      gchar* accessibility_cache = g_build_filename(g_get_user_cache_dir(), "at-spi", nullptr);
+      g_mkdir_with_parents(accessibility_cache, 0700);
+      g_free(accessibility_cache);
+      webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
+    } else if (std::strcmp(argv[i], "--handler") == 0) {
       handler = true;
     } else if (std::strcmp(argv[i], "--reply-file") == 0 && i + 1 < argc) {
       source->path = argv[++i];

@@ -52,6 +52,22 @@ namespace fs = std::filesystem;
 
 std::atomic<bool> interrupted{false};
 
+// Whether the engine's sandbox can start here, tried once the way the
+// program tries it before turning it on.
+bool sandbox_starts() {
+  static const bool starts = [] {
+    const char* argv[] = {"/usr/bin/bwrap", "--unshare-uts", "--unshare-pid", "--unshare-ipc", "--unshare-net",
+                          "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp",
+                          "--die-with-parent", "--", "/usr/bin/xdg-dbus-proxy", "--version", nullptr};
+    gint status = 0;
+    return g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                        GSpawnFlags(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+                        nullptr, nullptr, &status, nullptr) &&
+           g_spawn_check_wait_status(status, nullptr);
+  }();
+  return starts;
+}
+
 struct Settings {
   int startup_runs = 9;
   int startup_breakdown_runs = 3;
@@ -605,6 +621,9 @@ Outcome Bench::launch(const Launch& launch) {
     argv = {m_settings.program};
   } else {
     argv = {BARE_WEBVIEW, launch.url};
+    // The program sandboxes its web content wherever the sandbox starts;
+    // that cost is the engine's, so the bare window pays it too.
+    if (sandbox_starts()) argv.emplace_back("--sandbox");
     if (launch.handler) argv.emplace_back("--handler");
     if (!launch.reply_file.empty()) {
       argv.emplace_back("--reply-file");

@@ -61,6 +61,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   // the program.
   std::signal(SIGXFSZ, SIG_IGN);
   AppState state(capture_startup_file({argv, static_cast<std::size_t>(argc)}));
+  SandboxTrial sandbox_trial;
 
   // No arguments for GTK either: the program has no command-line options.
   if (!gtk_init_check(nullptr, nullptr)) return fail_to_start(display_failure());
@@ -70,7 +71,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   const std::string server_address = resolve_server_url();
   const auto context = create_persistent_web_context();
   look_up_server_name(context.get(), server_address);
-  enable_web_sandbox(context.get());
+  enable_web_sandbox(context.get(), sandbox_trial);
   register_embedded_scheme(context.get(), pages,
                            [server_address](std::string& page) { write_server_address(page, server_address); });
   TransferTickets transfers;

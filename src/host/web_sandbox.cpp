@@ -2,11 +2,11 @@
 
 #include "host/gobject_ptr.hpp"
 
-#include <glib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <optional>
-#include <string>
 
 namespace brindlex::host {
 namespace {
@@ -15,38 +15,69 @@ namespace {
 constexpr const char* bwrap = "/usr/bin/bwrap";
 constexpr const char* dbus_proxy = "/usr/bin/xdg-dbus-proxy";
 
-std::string first_line(const char* text) {
-  std::string line(text != nullptr ? text : "");
-  line = line.substr(0, line.find('\n'));
-  return line;
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// All the child wrote on its error output, up to its end.
+std::string read_all(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
 }
 
-// Tries the namespaces and mounts the engine asks bwrap for, on a
-// harmless command, and says why they fail, if they do.
-std::optional<std::string> sandbox_failure() {
+}  // namespace
+
+// Tries the namespaces and mounts the engine asks bwrap for.
+SandboxTrial::SandboxTrial() {
   for (const char* tool : {bwrap, dbus_proxy}) {
-    if (!g_file_test(tool, G_FILE_TEST_IS_EXECUTABLE)) return std::string(tool) + " est introuvable";
+    if (!g_file_test(tool, G_FILE_TEST_IS_EXECUTABLE)) {
+      m_failure = std::string(tool) + " est introuvable";
+      m_finished = true;
+      return;
+    }
   }
   const char* argv[] = {bwrap,           "--unshare-uts", "--unshare-pid", "--unshare-ipc", "--unshare-net",
                         "--ro-bind",     "/",             "/",             "--dev",         "/dev",
                         "--proc",        "/proc",         "--tmpfs",       "/tmp",          "--die-with-parent",
                         "--",            dbus_proxy,      "--version",     nullptr};
-  g_autofree gchar* errors = nullptr;
   g_autoptr(GError) error = nullptr;
-  gint status = 0;
-  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDOUT_TO_DEV_NULL, nullptr, nullptr, nullptr,
-                    &errors, &status, &error)) {
-    return std::string(error->message);
+  if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr,
+                                &m_pid, nullptr, nullptr, &m_errors, &error)) {
+    m_failure = std::string(error->message);
+    m_finished = true;
   }
-  if (g_spawn_check_wait_status(status, nullptr)) return std::nullopt;
-  const std::string said = first_line(errors);
-  return said.empty() ? std::string("bwrap a échoué") : said;
 }
 
-}  // namespace
+// A trial never asked about is still waited for: no child is left behind.
+SandboxTrial::~SandboxTrial() { finish(); }
 
-void enable_web_sandbox(WebKitWebContext* context) {
-  if (const auto failure = sandbox_failure()) {
+const std::optional<std::string>& SandboxTrial::failure() {
+  finish();
+  return m_failure;
+}
+
+void SandboxTrial::finish() {
+  if (m_finished) return;
+  m_finished = true;
+  const std::string errors = read_all(m_errors);
+  ::close(m_errors);
+  int status = 0;
+  while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  g_spawn_close_pid(m_pid);
+  if (g_spawn_check_wait_status(status, nullptr)) return;
+  const std::string said = first_line(errors);
+  m_failure = said.empty() ? std::string("bwrap a échoué") : said;
+}
+
+void enable_web_sandbox(WebKitWebContext* context, SandboxTrial& trial) {
+  if (const auto& failure = trial.failure()) {
     std::fprintf(stderr,
                  "Attention : le bac à sable des pages web ne peut pas démarrer sur ce système (%s) ; "
                  "les pages s'exécutent sans bac à sable.\n",
