@@ -1,5 +1,7 @@
 #include "host/file_work_queue.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <optional>
 
 namespace brindlex::host {
@@ -14,7 +16,8 @@ struct FileWorkQueue::Job {
   // Both under the state's mutex: the main thread waits for this call,
   // and the worker has finished it and left it to that wait.
   bool awaited = false;
-  bool finished = false;
+  // Also read without the mutex, by the main thread's first, spinning wait.
+  std::atomic<bool> finished = false;
 };
 
 FileWorkQueue::FileWorkQueue()
@@ -42,8 +45,13 @@ void FileWorkQueue::run(FileWork work, Responder responder) {
   g_thread_pool_push(m_pool, job, nullptr);
   if (!awaited) return;
 
+  // A quick call is done within microseconds: sooner than a sleeping main
+  // thread would be woken again. So the wait starts by watching.
+  const auto watch_until = std::chrono::steady_clock::now() + quick_watch;
+  while (!job->finished.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < watch_until) {
+  }
   std::unique_lock lock(m_state->mutex);
-  if (!m_state->finished.wait_for(lock, quick_wait, [job] { return job->finished; })) {
+  if (!m_state->finished.wait_for(lock, quick_wait, [job] { return job->finished.load(); })) {
     // Slow after all: the worker hands the answer to the main loop.
     job->awaited = false;
     return;
@@ -82,7 +90,7 @@ void FileWorkQueue::work_on(gpointer data, gpointer) {
     --job->state->in_flight;
     if (job->awaited) {
       // The main thread is waiting for it and takes it from here.
-      job->finished = true;
+      job->finished.store(true, std::memory_order_release);
       job->state->finished.notify_all();
       return;
     }

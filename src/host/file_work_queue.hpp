@@ -40,6 +40,8 @@ class FileWorkQueue final : public WorkQueue {
 
   static constexpr const char* dropped_text = "La page a été quittée avant que la commande ne s'exécute";
   static constexpr std::chrono::microseconds quick_wait{1000};
+  // The first part of that wait, spent watching rather than asleep.
+  static constexpr std::chrono::microseconds quick_watch{200};
 
  private:
   struct State {
