@@ -62,17 +62,7 @@ void FileWorkQueue::run(FileWork work, Responder responder) {
 }
 
 void FileWorkQueue::follow_page_of(WebKitWebView* view) {
-  m_page_changes = SignalConnection(
-      view, g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer queue) {
-                               if (event == WEBKIT_LOAD_COMMITTED) static_cast<FileWorkQueue*>(queue)->drop_waiting_work();
-                             }),
-                             this));
-  m_page_ends = SignalConnection(
-      view, g_signal_connect(view, "web-process-terminated",
-                             G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer queue) {
-                               static_cast<FileWorkQueue*>(queue)->drop_waiting_work();
-                             }),
-                             this));
+  m_page_departures = PageDepartureWatch(view, [this] { drop_waiting_work(); });
 }
 
 void FileWorkQueue::work_on(gpointer data, gpointer) {

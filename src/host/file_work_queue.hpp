@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "bridge/work_queue.hpp"
-#include "host/signal_connection.hpp"
+#include "host/page_departure_watch.hpp"
 
 namespace brindlex::host {
 
@@ -57,8 +57,7 @@ class FileWorkQueue final : public WorkQueue {
   std::shared_ptr<State> m_state = std::make_shared<State>();
   GMainContext* m_main_context;
   GThreadPool* m_pool;
-  SignalConnection m_page_changes;
-  SignalConnection m_page_ends;
+  PageDepartureWatch m_page_departures;
 };
 
 }  // namespace brindlex::host

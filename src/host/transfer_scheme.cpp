@@ -140,17 +140,7 @@ TransferScheme::~TransferScheme() {
 
 void TransferScheme::serve_view(WebKitWebView* view) {
   m_view = view;
-  m_page_changes = SignalConnection(
-      view, g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                               if (event == WEBKIT_LOAD_COMMITTED) static_cast<TransferScheme*>(self)->page_gone();
-                             }),
-                             this));
-  m_page_ends = SignalConnection(
-      view, g_signal_connect(view, "web-process-terminated",
-                             G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
-                               static_cast<TransferScheme*>(self)->page_gone();
-                             }),
-                             this));
+  m_page_departures = PageDepartureWatch(view, [this] { page_gone(); });
 }
 
 void TransferScheme::watch_expiry() {

@@ -11,7 +11,7 @@
 
 #include "bridge/result_push.hpp"
 #include "bridge/transfer_tickets.hpp"
-#include "host/signal_connection.hpp"
+#include "host/page_departure_watch.hpp"
 
 namespace brindlex::host {
 
@@ -45,8 +45,7 @@ class TransferScheme final : public ResultPush {
   WebKitWebView* m_view = nullptr;
   unsigned m_page_generation = 0;
   guint m_expiry_source = 0;
-  SignalConnection m_page_changes;
-  SignalConnection m_page_ends;
+  PageDepartureWatch m_page_departures;
 };
 
 }  // namespace brindlex::host
