@@ -45,9 +45,13 @@ SandboxTrial::SandboxTrial() {
                         "--ro-bind",     "/",             "/",             "--dev",         "/dev",
                         "--proc",        "/proc",         "--tmpfs",       "/tmp",          "--die-with-parent",
                         "--",            dbus_proxy,      "--version",     nullptr};
+  // Started from the first line of the program, which holds no descriptors
+  // of its own yet: leaving them open spares the walk that closes them one
+  // by one and lets GLib start it with posix_spawn (8 ms → 1 ms here).
+  const auto flags =
+      GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_LEAVE_DESCRIPTORS_OPEN);
   g_autoptr(GError) error = nullptr;
-  if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
-                                GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr,
+  if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr, flags, nullptr, nullptr,
                                 &m_pid, nullptr, nullptr, &m_errors, &error)) {
     m_failure = std::string(error->message);
     m_finished = true;
