@@ -5,8 +5,7 @@
 // run on every close, signals included.
 #include <signal.h>
 
-#include "harness/x_input.hpp"
-#include "integration_test.hpp"
+#include "desktop_window_test.hpp"
 
 namespace brindlex::integration {
 namespace {
@@ -36,28 +35,8 @@ std::string page_script(const std::string& report_url, bool guard, bool hang = f
 )JS";
 }
 
-class CloseIntegration : public WindowTest {
+class CloseIntegration : public DesktopWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    // A window manager: it sends WM_DELETE_WINDOW, handles Alt+F4 and
-    // gives dialogs the focus, as on a desktop.
-    window_manager = std::make_unique<Process>(ProcessOptions{
-        .argv = {"openbox", "--sm-disable"},
-        .environment = program_env(std::nullopt),
-        .log = home->logs() / "openbox.log",
-    });
-    ASSERT_TRUE(XClient(x->display()).await_window_manager(step_deadline())) << "openbox did not start";
-    watch = std::make_unique<TopLevelWatch>(x->display());
-    input = XInput(x->display());
-  }
-
-  void TearDown() override {
-    watch.reset();
-    WindowTest::TearDown();
-    window_manager.reset();
-  }
-
   // Starts the program on the page and types `text` into its field, which
   // also gives the page the user's attention that beforeunload needs.
   void open_page_and_type(const std::string& script, std::string_view text) {
@@ -112,9 +91,6 @@ class CloseIntegration : public WindowTest {
     EXPECT_EQ(status->code, 0);
   }
 
-  std::unique_ptr<Process> window_manager;
-  std::unique_ptr<TopLevelWatch> watch;
-  XInput input{""};
   std::optional<WindowId> window;
 };
 

@@ -2,8 +2,7 @@
 // never touches a file without the user: cancel leaves the old file byte
 // for byte, accept replaces it whole, and a transfer that breaks off
 // leaves the old file and no partial file behind.
-#include "harness/x_input.hpp"
-#include "integration_test.hpp"
+#include "desktop_window_test.hpp"
 
 namespace brindlex::integration {
 namespace {
@@ -48,18 +47,10 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
   return names;
 }
 
-class DownloadIntegration : public WindowTest {
+class DownloadIntegration : public DesktopWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    window_manager = std::make_unique<Process>(ProcessOptions{
-        .argv = {"openbox", "--sm-disable"},
-        .environment = program_env(std::nullopt),
-        .log = home->logs() / "openbox.log",
-    });
-    ASSERT_TRUE(XClient(x->display()).await_window_manager(step_deadline())) << "openbox did not start";
-    watch = std::make_unique<TopLevelWatch>(x->display());
-    input = XInput(x->display());
+    DesktopWindowTest::SetUp();
     write_file(home->config_home() / "gtk-3.0/settings.ini", "[Settings]\ngtk-recent-files-enabled=false\n");
     // The desktop's download folder, where the save dialog opens, holds
     // a file of the name the download suggests.
@@ -68,12 +59,6 @@ class DownloadIntegration : public WindowTest {
     write_file(home->config_home() / "user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"" + folder.string() + "\"\n");
     existing = folder / "export.csv";
     write_file(existing, old_content);
-  }
-
-  void TearDown() override {
-    watch.reset();
-    WindowTest::TearDown();
-    window_manager.reset();
   }
 
   // Starts the program on a page that downloads, and returns the save
@@ -111,9 +96,6 @@ class DownloadIntegration : public WindowTest {
     ASSERT_TRUE(input.key("alt+r"));  // "Replace"
   }
 
-  std::unique_ptr<Process> window_manager;
-  std::unique_ptr<TopLevelWatch> watch;
-  XInput input{""};
   std::filesystem::path folder;
   std::filesystem::path existing;
 };

@@ -2,38 +2,21 @@
 // accepts comes back to the page exactly, Escape comes back as null, the
 // window answers other calls while a chooser is open, and a save picker
 // without a file name is refused before anything is shown.
-#include "harness/x_input.hpp"
-#include "integration_test.hpp"
+#include "desktop_window_test.hpp"
 
 namespace brindlex::integration {
 namespace {
 
 constexpr std::string_view chooser_role = "GtkFileChooserDialog";
 
-class PickerIntegration : public WindowTest {
+class PickerIntegration : public DesktopWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    // A window manager, so that a chooser takes the keyboard focus from
-    // the window as it does on a desktop.
-    window_manager = std::make_unique<Process>(ProcessOptions{
-        .argv = {"openbox", "--sm-disable"},
-        .environment = program_env(std::nullopt),
-        .log = home->logs() / "openbox.log",
-    });
-    ASSERT_TRUE(XClient(x->display()).await_window_manager(step_deadline())) << "openbox did not start";
-    watch = std::make_unique<TopLevelWatch>(x->display());
-    input = XInput(x->display());
+    DesktopWindowTest::SetUp();
     // A desktop without recent files: the open chooser then starts on a
     // folder instead of switching to one from "Recent" a moment after it
     // shows, which would swallow the first keys typed into it.
     write_file(home->config_home() / "gtk-3.0/settings.ini", "[Settings]\ngtk-recent-files-enabled=false\n");
-  }
-
-  void TearDown() override {
-    watch.reset();  // before its X server goes
-    WindowTest::TearDown();
-    window_manager.reset();
   }
 
   // The next file chooser that the program shows, once it has the focus.
@@ -78,9 +61,6 @@ class PickerIntegration : public WindowTest {
     return windows;
   }
 
-  std::unique_ptr<Process> window_manager;
-  std::unique_ptr<TopLevelWatch> watch;
-  XInput input{""};  // on the test's screen once it exists
   std::vector<WindowId> seen;
 };
 
