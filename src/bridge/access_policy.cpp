@@ -88,11 +88,16 @@ PageClass classify_page(std::string_view frame_origin, const std::optional<Origi
   return PageClass::other;
 }
 
-PageClass classify_caller(std::string_view frame_origin, bool top_frame, std::string_view top_address,
+PageClass classify_caller(const CallerFrame& frame, const std::optional<Origin>& committed_top,
                           const std::optional<Origin>& trusted_server) {
-  const PageClass frame = classify_page(frame_origin, trusted_server);
-  if (top_frame || frame == PageClass::other) return frame;
-  return classify_page(top_address, trusted_server) == PageClass::other ? PageClass::other : frame;
+  const PageClass caller = classify_page(frame.origin, trusted_server);
+  if (caller == PageClass::other) return PageClass::other;
+  const std::string_view top = frame.ancestors.empty() ? frame.origin : std::string_view(frame.ancestors.back());
+  const auto top_origin = parse_origin(top);
+  if (!committed_top || !top_origin || *top_origin != *committed_top) return PageClass::other;
+  const bool chain_of_one_class = std::ranges::all_of(
+      frame.ancestors, [&](const std::string& ancestor) { return classify_page(ancestor, trusted_server) == caller; });
+  return chain_of_one_class ? caller : PageClass::other;
 }
 
 Decision decide(std::string_view call_name, std::string_view window_label, PageClass page) {

@@ -29,10 +29,23 @@ std::optional<Origin> trusted_server_origin(std::optional<Origin> server_origin)
 
 PageClass classify_page(std::string_view frame_origin, const std::optional<Origin>& trusted_server);
 
-// A frame is trusted no more than the page that holds it: the server's
-// own origin framed by a stranger's page gets nothing. `top_address` is
-// the address of the window's top document.
-PageClass classify_caller(std::string_view frame_origin, bool top_frame, std::string_view top_address,
+// The calling document as the engine describes it, read by the relay in
+// a script world that page script cannot reach.
+struct CallerFrame {
+  // The document's own origin ("null" when opaque: a sandboxed frame, a
+  // page the server sent with a sandbox policy).
+  std::string_view origin;
+  // The origins of the documents of every frame above it, nearest first;
+  // empty for the top document.
+  std::span<const std::string> ancestors;
+};
+
+// A document is trusted no more than every frame above it, and only while
+// its top is the document the window has committed (`committed_top`): the
+// server's own page framed by a stranger's gets nothing, an embedded page
+// gets nothing outside the program's own pages, and a call from a page
+// that has already been left behind gets nothing.
+PageClass classify_caller(const CallerFrame& frame, const std::optional<Origin>& committed_top,
                           const std::optional<Origin>& trusted_server);
 
 // The host operations granted to a class of page (none for `other`).

@@ -60,9 +60,8 @@ void CallPipeline::handle(std::string_view message, ReplySink reply) {
   }
   const std::string& name = call->name.get_ref<const std::string&>();
 
-  const PageClass caller =
-      classify_caller(call->frame_origin, call->top_frame, call->top_frame ? "" : m_callers.top_address(),
-                      m_callers.trusted_server);
+  const PageClass caller = classify_caller(CallerFrame{call->frame_origin, call->ancestor_origins},
+                                           m_callers.committed_top(), m_callers.trusted_server);
   const Decision decision = decide(name, main_window_label, caller);
   if (decision == Decision::refuse) return answer_now(reply, command_failure(refusal_text(echoed_name(name))));
 

@@ -25,8 +25,9 @@ namespace brindlex {
 // What the policy needs to know about the window, from the host.
 struct CallerContext {
   std::optional<Origin> trusted_server;
-  // The address of the window's top document, asked only for sub-frames.
-  std::function<std::string()> top_address;
+  // The origin of the document the window has committed as its top, as
+  // the engine reads its address; nothing while there is none.
+  std::function<std::optional<Origin>()> committed_top;
 };
 
 // Sends one reply text (see wire_format.hpp) to the calling frame.

@@ -90,6 +90,11 @@ std::string to_string(const Origin& origin) {
   return text;
 }
 
+std::string serialized_origin(const Origin& origin) {
+  if (origin.port == default_port(origin.scheme)) return origin.scheme + "://" + origin.host;
+  return to_string(origin);
+}
+
 bool is_secure_server_origin(const Origin& origin) {
   if (origin.scheme == "https") return true;
   if (origin.scheme != "http") return false;

@@ -33,6 +33,10 @@ bool is_embedded_origin(const Origin& origin);
 // back to the same origin.
 std::string to_string(const Origin& origin);
 
+// The origin as documents and the Origin header write it: without the
+// scheme's default port ("https://example.com", not ":443").
+std::string serialized_origin(const Origin& origin);
+
 // 80 for http and ws, 443 for https and wss, otherwise -1.
 int default_port(std::string_view scheme);
 

@@ -68,14 +68,19 @@ std::expected<WireCall, std::string> decode_wire_call(std::string_view message) 
   const auto malformed = [] { return std::unexpected(std::string(malformed_call_text)); };
   std::string_view rest = message;
   auto frame = header_line(rest, 2);
-  if (!frame || !(*frame)[0].is_string() || !(*frame)[1].is_boolean()) return malformed();
+  if (!frame || !(*frame)[0].is_string() || !(*frame)[1].is_array()) return malformed();
+  const auto& ancestors = (*frame)[1];
+  if (!std::ranges::all_of(ancestors, [](const nlohmann::json& origin) { return origin.is_string(); })) {
+    return malformed();
+  }
   auto call_line = header_line(rest, 3);
   if (!call_line || !(*call_line)[1].is_boolean() || !((*call_line)[2].is_null() || (*call_line)[2].is_string())) {
     return malformed();
   }
   WireCall call;
   call.frame_origin = (*frame)[0].get<std::string>();
-  call.top_frame = (*frame)[1].get<bool>();
+  call.ancestor_origins = ancestors.get<std::vector<std::string>>();
+  call.top_frame = call.ancestor_origins.empty();
   call.name = std::move((*call_line)[0]);
   call.bytes_payload = (*call_line)[1].get<bool>();
   if ((*call_line)[2].is_string()) call.upload_key = (*call_line)[2].get<std::string>();
@@ -84,9 +89,9 @@ std::expected<WireCall, std::string> decode_wire_call(std::string_view message) 
 }
 
 std::string encode_wire_call(std::string_view name, std::string_view frame_origin, const nlohmann::json& arguments,
-                             bool top_frame) {
+                             const std::vector<std::string>& ancestor_origins) {
   std::string message;
-  append_json(message, nlohmann::json::array({frame_origin, top_frame}));
+  append_json(message, nlohmann::json::array({frame_origin, ancestor_origins}));
   message += '\n';
   append_json(message, nlohmann::json::array({name, false, nullptr}));
   message += '\n';

@@ -3,12 +3,13 @@
 //
 // A call arrives as one text of three parts, each of the first two on a
 // line of its own:
-//   [frame origin, top frame]           written by the relay
+//   [origin, [ancestor origins]]        written by the relay
 //   [name, bytes payload, upload key]   written by the page's bridge
 //   the arguments as JSON text          the page's
 // The relay in the isolated script world writes the first line and never
-// reads the rest, so the origin and the frame flag are the engine's, never
-// the page's. The upload key is null, or the name of one argument that
+// reads the rest, so the calling document's own origin and the origins of
+// the frames above it (nearest first, none for the top document) are the
+// engine's, never the page's. The upload key is null, or the name of one argument that
 // follows apart, by a transfer (see transfer_tickets.hpp).
 //
 // A reply is one text whose first character says what follows:
@@ -25,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,8 +37,9 @@ namespace brindlex {
 
 struct WireCall {
   nlohmann::json name;  // checked by the pipeline: it must be a string
-  std::string frame_origin;
-  bool top_frame = false;
+  std::string frame_origin;                  // the calling document's own origin
+  std::vector<std::string> ancestor_origins;  // nearest first
+  bool top_frame = false;                     // no frame above it
   bool bytes_payload = false;
   std::optional<std::string> upload_key;
   std::string_view arguments_text;  // points into the message
@@ -53,9 +56,9 @@ inline constexpr std::string_view malformed_call_text = "Appel mal formé";
 std::expected<WireCall, std::string> decode_wire_call(std::string_view message);
 
 // A call as the relay writes it, for calls the host makes on a page's
-// behalf (the origin is then the host's own reading of that page).
+// behalf (the origins are then the host's own reading of that page).
 std::string encode_wire_call(std::string_view name, std::string_view frame_origin, const nlohmann::json& arguments,
-                             bool top_frame = true);
+                             const std::vector<std::string>& ancestor_origins = {});
 
 // Limits on the arguments' JSON text: size, and nesting depth (deeply
 // nested values would exhaust the stack of anything that walks them).

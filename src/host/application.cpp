@@ -17,6 +17,7 @@
 #include "commands/server_url.hpp"
 #include "commands/startup_capture.hpp"
 #include "host/browser_features.hpp"
+#include "host/committed_document.hpp"
 #include "host/embedded_scheme.hpp"
 #include "host/engine_origin.hpp"
 #include "host/event_hub.hpp"
@@ -82,6 +83,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   const MainWindow main = create_main_window(context.get(), content.get(), [&events](std::vector<std::string> paths) {
     events.emit(drag_drop_event, drop_payload(paths));
   });
+  track_committed_document(main.web_view);
   events.attach(main.web_view);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   const Safeguards safeguards(context.get(), main, events);
@@ -97,27 +99,24 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   // window's top document; all of them run the host operations of `main`.
   // Only the main window's pipeline sends large payloads by transfer: the
   // transfer scheme serves that view alone, and popups keep the message path.
-  const auto make_bridge = [&](WebKitUserContentManager* manager, std::function<std::string()> top_address,
+  const auto make_bridge = [&](WebKitUserContentManager* manager, std::function<std::optional<Origin>()> committed_top,
                                TransferTickets* tickets, ResultPush* push) {
-    auto pipeline = std::make_shared<CallPipeline>(CallerContext{trusted, std::move(top_address)},
+    auto pipeline = std::make_shared<CallPipeline>(CallerContext{trusted, std::move(committed_top)},
                                                    CommandContext{state, dialogs, files}, operations, tickets, push);
     install_script_bridge(manager, pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
     return pipeline;
   };
   const auto main_pipeline = make_bridge(
-      content.get(),
-      [view = main.web_view] {
-        const char* uri = webkit_web_view_get_uri(view);
-        return std::string(uri != nullptr ? uri : "");
-      },
-      &transfers, &transfer_scheme);
-  const auto install_bridge = [&](WebKitUserContentManager* manager, std::function<std::string()> top_address) {
-    return make_bridge(manager, std::move(top_address), nullptr, nullptr);
+      content.get(), [view = main.web_view] { return committed_top_origin(view); }, &transfers, &transfer_scheme);
+  const auto install_bridge = [&](WebKitUserContentManager* manager,
+                                  std::function<std::optional<Origin>()> committed_top) {
+    return make_bridge(manager, std::move(committed_top), nullptr, nullptr);
   };
   // mailto: and tel: given to window.open take the link hand-off's way,
-  // judged by the policy as a call of the page that asked.
-  BrowserFeatures browser(trusted, install_bridge, [main_pipeline](std::string page_address, std::string url) {
-    main_pipeline->handle(encode_wire_call("host:opener|open_url", page_address, nlohmann::json{{"url", std::move(url)}}),
+  // judged by the policy as a call of the frame that asked.
+  BrowserFeatures browser(trusted, install_bridge, [main_pipeline](FrameIdentity caller, std::string url) {
+    main_pipeline->handle(encode_wire_call("host:opener|open_url", caller.origin, nlohmann::json{{"url", std::move(url)}},
+                                           caller.ancestors),
                           [](std::string) {});
   });
   browser.equip(main.window, main.web_view);

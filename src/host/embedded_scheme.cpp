@@ -38,9 +38,14 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_embedded_scheme(WebKitWebContext* context, std::span<const EmbeddedFile> pages, PageFilter filter) {
-  webkit_web_context_register_uri_scheme(
-      context, std::string(embedded_scheme).c_str(), serve, new PageSet{pages, std::move(filter)},
-      [](gpointer data) { delete static_cast<PageSet*>(data); });
+  const std::string scheme(embedded_scheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, new PageSet{pages, std::move(filter)},
+                                         [](gpointer data) { delete static_cast<PageSet*>(data); });
+  // The program's pages belong to the program: a document of any other
+  // scheme can neither navigate to them, nor frame them, nor request them.
+  // Only the program itself loads them into a window.
+  webkit_security_manager_register_uri_scheme_as_display_isolated(webkit_web_context_get_security_manager(context),
+                                                                   scheme.c_str());
 }
 
 }  // namespace brindlex::host

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bridge/origin.hpp"
+#include "host/committed_document.hpp"
 #include "host/script_bridge.hpp"
 
 namespace brindlex::host {
@@ -27,8 +28,9 @@ void EventHub::unlisten(int id) { m_listeners.erase(id); }
 void EventHub::emit(std::string_view event, const nlohmann::json& payload) {
   if (m_view == nullptr) return;
   const bool listened = std::ranges::any_of(m_listeners, [&](const auto& entry) { return entry.second == event; });
-  const char* uri = webkit_web_view_get_uri(m_view);
-  const auto origin = parse_origin(uri != nullptr ? uri : "");
+  // Events are for the program's own pages only, judged by the document
+  // the window holds, not the one it may be loading.
+  const auto origin = committed_top_origin(m_view);
   if (!listened || !origin || !is_embedded_origin(*origin)) return;
 
   constexpr auto replace = nlohmann::json::error_handler_t::replace;

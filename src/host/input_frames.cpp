@@ -1,9 +1,11 @@
 #include "host/input_frames.hpp"
 
-#include <string>
+#include <algorithm>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "host/committed_document.hpp"
 #include "host/host_scripts.hpp"
 #include "host/watch_script.hpp"
 
@@ -15,38 +17,60 @@ constexpr const char* input_world = "brindlex-input";
 constexpr const char* input_handler = "brindlexInput";
 constexpr const char* state_key = "brindlex-input-frame";
 
-struct InputFrame {
-  std::optional<std::string> origin;  // none before any input
-  bool top = true;
+struct InputFrames {
+  std::optional<FrameIdentity> top_document;  // told as it starts
+  std::optional<FrameIdentity> input;         // told on the user's input
 };
 
-void on_input(std::string_view message, gpointer data) {
-  auto& frame = *static_cast<InputFrame*>(data);
-  const auto told = nlohmann::json::parse(message, nullptr, false);
-  if (!told.is_array() || told.size() != 2 || !told[0].is_string() || !told[1].is_boolean()) return;
-  frame.origin = told[0].get<std::string>();
-  frame.top = told[1].get<bool>();
+// "[origin, [ancestor origins]]", as the watch script writes it.
+std::optional<FrameIdentity> identity_of(std::string_view text) {
+  const auto told = nlohmann::json::parse(text, nullptr, false);
+  if (!told.is_array() || told.size() != 2 || !told[0].is_string() || !told[1].is_array()) return std::nullopt;
+  if (!std::ranges::all_of(told[1], [](const nlohmann::json& origin) { return origin.is_string(); })) {
+    return std::nullopt;
+  }
+  return FrameIdentity{told[0].get<std::string>(), told[1].get<std::vector<std::string>>()};
+}
+
+void on_message(std::string_view message, gpointer data) {
+  auto& frames = *static_cast<InputFrames*>(data);
+  const std::size_t cut = message.find('\n');
+  if (cut == std::string_view::npos) return;
+  const std::string_view kind = message.substr(0, cut);
+  auto identity = identity_of(message.substr(cut + 1));
+  if (!identity) return;
+  if (kind == "input") frames.input = std::move(identity);
+  if (kind == "top" && identity->ancestors.empty()) frames.top_document = std::move(identity);
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<InputFrame*>(data)->origin.reset();
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto& frames = *static_cast<InputFrames*>(data);
+  frames.top_document.reset();
+  frames.input.reset();
 }
 
 }  // namespace
 
 void watch_input_frames(WebKitWebView* view) {
-  auto* frame = new InputFrame{};
-  g_object_set_data_full(G_OBJECT(view), state_key, frame, [](gpointer data) { delete static_cast<InputFrame*>(data); });
-  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), frame);
-  add_watch_script(view, embedded::input_frame_js, input_world, input_handler, on_input, frame);
+  track_committed_document(view);
+  auto* frames = new InputFrames{};
+  g_object_set_data_full(G_OBJECT(view), state_key, frames,
+                         [](gpointer data) { delete static_cast<InputFrames*>(data); });
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), frames);
+  add_watch_script(view, embedded::input_frame_js, input_world, input_handler, on_message, frames);
+}
+
+std::optional<FrameIdentity> input_frame(WebKitWebView* view) {
+  const auto* frames = static_cast<const InputFrames*>(g_object_get_data(G_OBJECT(view), state_key));
+  if (frames == nullptr) return std::nullopt;
+  return frames->input ? frames->input : frames->top_document;
 }
 
 PageClass input_frame_class(WebKitWebView* view, const std::optional<Origin>& trusted_server) {
-  const char* uri = webkit_web_view_get_uri(view);
-  const std::string top_address = uri != nullptr ? uri : "";
-  const auto* frame = static_cast<const InputFrame*>(g_object_get_data(G_OBJECT(view), state_key));
-  if (frame == nullptr || !frame->origin) return classify_page(top_address, trusted_server);
-  return classify_caller(*frame->origin, frame->top, top_address, trusted_server);
+  const auto frame = input_frame(view);
+  if (!frame) return PageClass::other;
+  return classify_caller(CallerFrame{frame->origin, frame->ancestors}, committed_top_origin(view), trusted_server);
 }
 
 }  // namespace brindlex::host

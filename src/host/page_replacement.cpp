@@ -2,12 +2,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/origin.hpp"
+#include "host/committed_document.hpp"
 #include "host/gobject_ptr.hpp"
 #include "host/script_bridge.hpp"
 
 namespace brindlex::host {
+namespace {
+
+bool is_program_page(const std::optional<Origin>& origin) { return origin && is_embedded_origin(*origin); }
+
+}  // namespace
 
 void replace_page(WebKitWebView* view, const std::string& url) {
+  // No document of another origin may lead to the program's own pages,
+  // not even on the program's behalf: the window loads them itself.
+  if (is_program_page(parse_origin(url)) && !is_program_page(committed_top_origin(view))) {
+    webkit_web_view_load_uri(view, url.c_str());
+    return;
+  }
   // Run in the bridge's own script world: page script cannot stand in the way.
   const std::string script = "location.replace(" + nlohmann::json(url).dump() + ")";
   webkit_web_view_evaluate_javascript(

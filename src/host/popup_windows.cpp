@@ -5,6 +5,7 @@
 #include "bridge/access_policy.hpp"
 #include "base/identity.hpp"
 #include "bridge/popup_policy.hpp"
+#include "host/committed_document.hpp"
 #include "host/gobject_ptr.hpp"
 #include "host/input_frames.hpp"
 #include "host/window_fit.hpp"
@@ -20,11 +21,6 @@ struct PendingPopup {
   PopupServices& services;
   GtkWindow* parent = nullptr;  // weak: the opener's window
 };
-
-std::string address_of(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri != nullptr ? uri : "";
-}
 
 void follow_page_title(WebKitWebView* view, GParamSpec*, gpointer window) {
   const char* title = webkit_web_view_get_title(view);
@@ -70,12 +66,16 @@ GtkWidget* create_popup(WebKitWebView* opener, PopupServices& services) {
   // own top document, not the opener's.
   const auto content = adopt(webkit_user_content_manager_new());
   auto view_slot = std::make_shared<WebKitWebView*>(nullptr);
-  services.install_bridge(content.get(), [view_slot] { return *view_slot ? address_of(*view_slot) : std::string(); });
+  services.install_bridge(content.get(), [view_slot] {
+    return *view_slot != nullptr ? committed_top_origin(*view_slot) : std::nullopt;
+  });
 
   // The related view shares the opener's web process and session.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager",
                                             content.get(), "settings", webkit_web_view_get_settings(opener), nullptr));
   *view_slot = view;
+  // Before its first load commits, which may come before it is shown.
+  track_committed_document(view);
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(view_slot.get()));
 
   auto* pending = new PendingPopup{services};
@@ -92,7 +92,6 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpoi
   auto& services = *static_cast<PopupServices*>(data);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string address = uri != nullptr ? uri : "";
-  const std::string opener_address = address_of(opener);
   const PopupRequest request{
       // The frame that calls window.open, on the click or key it handles.
       .opener = input_frame_class(opener, services.trusted_server),
@@ -102,7 +101,9 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpoi
   };
   switch (decide_popup(request)) {
     case PopupOutcome::in_app_window: return create_popup(opener, services);
-    case PopupOutcome::desktop_handler: services.hand_off(opener_address, address); return nullptr;
+    case PopupOutcome::desktop_handler:
+      if (auto caller = input_frame(opener)) services.hand_off(std::move(*caller), address);
+      return nullptr;
     case PopupOutcome::blocked: return nullptr;
   }
   return nullptr;

@@ -14,16 +14,18 @@
 #include <string>
 
 #include "bridge/origin.hpp"
+#include "host/input_frames.hpp"
 
 namespace brindlex::host {
 
 // Places the bridge into the pages of a new window's web view.
-// `top_address` tells the address of that window's top document.
-using BridgeInstaller = std::function<void(WebKitUserContentManager*, std::function<std::string()> top_address)>;
+// `committed_top` tells the origin of that window's committed top document.
+using BridgeInstaller =
+    std::function<void(WebKitUserContentManager*, std::function<std::optional<Origin>()> committed_top)>;
 // What every window of the program gets once it holds its web view.
 using ViewSetup = std::function<void(GtkWindow*, WebKitWebView*)>;
-// Hands `url` to the link hand-off as the page at `page_address` would.
-using AddressHandOff = std::function<void(std::string page_address, std::string url)>;
+// Hands `url` to the link hand-off as the frame `caller` would.
+using AddressHandOff = std::function<void(FrameIdentity caller, std::string url)>;
 
 struct PopupServices {
   std::optional<Origin> trusted_server;

@@ -9,7 +9,7 @@
 
 #include "base/file_reader.hpp"
 #include "base/memory_pages.hpp"
-#include "host/engine_origin.hpp"
+#include "host/committed_document.hpp"
 #include "host/gobject_ptr.hpp"
 #include "host/script_bridge.hpp"
 
@@ -200,9 +200,8 @@ struct TransferScheme::Push {
 void TransferScheme::push(const std::string& address) {
   // The ticket is redeemed for the document the window holds now, which
   // must be of the origin it was issued to.
-  const char* uri = m_view != nullptr ? webkit_web_view_get_uri(m_view) : nullptr;
-  const auto document = engine_origin_of(uri != nullptr ? uri : "");
-  auto redeemed = m_tickets.redeem(address.substr(transfer_root.size() - 1), document ? to_string(*document) : "",
+  const auto document = m_view != nullptr ? committed_top_origin(m_view) : std::nullopt;
+  auto redeemed = m_tickets.redeem(address.substr(transfer_root.size() - 1), document ? serialized_origin(*document) : "",
                                    "GET");
   if (!redeemed) return;
   auto* job = new Push{*this, m_page_generation, address,

@@ -1,5 +1,8 @@
 #include "bridge/access_policy.hpp"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace brindlex {
@@ -80,23 +83,41 @@ TEST(TrustedServer, ComparesOriginsStructurally) {
   EXPECT_EQ(classify_page("https://user@brindlex.com:444", server), PageClass::other);
 }
 
-TEST(FramePolicy, AFrameIsTrustedNoMoreThanItsPage) {
+// A caller is judged by its document's own origin, every frame above it,
+// and the top document the window has committed.
+TEST(FramePolicy, ADocumentIsTrustedNoMoreThanEveryFrameAboveIt) {
+  constexpr const char* server = "http://127.0.0.1:8080";
+  constexpr const char* program = "brindlex://localhost";
+  constexpr const char* stranger = "https://evil.example";
   struct Case {
-    const char* frame;
-    bool top;
-    const char* top_address;
+    const char* what;
+    const char* origin;
+    std::vector<std::string> ancestors;
+    const char* committed;  // nullptr: nothing committed
     PageClass expected;
   };
-  for (const auto& c : {
-           Case{"http://127.0.0.1:8080", true, "", PageClass::trusted_server},
-           Case{"http://127.0.0.1:8080", false, "http://127.0.0.1:8080/app/", PageClass::trusted_server},
-           Case{"http://127.0.0.1:8080", false, "brindlex://localhost", PageClass::trusted_server},
-           Case{"http://127.0.0.1:8080", false, "https://evil.example/frame-it", PageClass::other},
-           Case{"brindlex://localhost", false, "https://evil.example/", PageClass::other},
-           Case{"brindlex://localhost", false, "http://127.0.0.1:8080/", PageClass::embedded},
-           Case{"https://evil.example", false, "http://127.0.0.1:8080/", PageClass::other},
-       }) {
-    EXPECT_EQ(classify_caller(c.frame, c.top, c.top_address, trusted), c.expected) << c.frame << " in " << c.top_address;
+  const Case cases[] = {
+      {"the server's top document", server, {}, server, PageClass::trusted_server},
+      {"the server's frame in its own page", server, {server, server}, server, PageClass::trusted_server},
+      {"a sandboxed frame of the server", "null", {server}, server, PageClass::other},
+      {"a page of the server sent with a sandbox policy", "null", {}, server, PageClass::other},
+      {"a frame inside a sandboxed frame", server, {"null", server}, server, PageClass::other},
+      {"the server inside a stranger's frame inside the server", server, {stranger, server}, server, PageClass::other},
+      {"the server framed by a stranger's page", server, {stranger}, stranger, PageClass::other},
+      {"the server's page once the window committed another", server, {}, stranger, PageClass::other},
+      {"a frame of a page the window has left", server, {server}, stranger, PageClass::other},
+      {"before anything is committed", server, {}, nullptr, PageClass::other},
+      {"another port of the same host", "http://127.0.0.1:8081", {}, "http://127.0.0.1:8081", PageClass::other},
+      {"an ancestor that is no origin", server, {"http//127.0.0.1:8080"}, server, PageClass::other},
+      {"the program's page", program, {}, program, PageClass::embedded},
+      {"the program's frame in its own page", program, {program}, program, PageClass::embedded},
+      {"the program's page framed by the server", program, {server}, server, PageClass::other},
+      {"the server framed by the program's page", server, {program}, program, PageClass::other},
+      {"a stranger's page", stranger, {}, stranger, PageClass::other},
+  };
+  for (const Case& c : cases) {
+    const auto committed = c.committed != nullptr ? parse_origin(c.committed) : std::nullopt;
+    EXPECT_EQ(classify_caller(CallerFrame{c.origin, c.ancestors}, committed, trusted), c.expected) << c.what;
   }
 }
 

@@ -26,11 +26,12 @@ constexpr const char* trusted = "http://127.0.0.1:8080";
 constexpr const char* stranger = "http://localhost:9090";
 constexpr const char* server_url = "http://127.0.0.1:8080/app";
 
-// The text a call arrives as: the relay's frame line, the page's call
-// line, the arguments.
+// The text a call arrives as: the relay's frame line (the document's
+// origin and those of the frames above it), the page's call line, the
+// arguments.
 std::string wire(const json& name, std::string_view origin, std::string_view arguments, bool bytes = false,
-                 bool top = true, const json& upload = nullptr) {
-  return json::array({origin, top}).dump() + "\n" + json::array({name, bytes, upload}).dump() + "\n" +
+                 const std::vector<std::string>& ancestors = {}, const json& upload = nullptr) {
+  return json::array({origin, ancestors}).dump() + "\n" + json::array({name, bytes, upload}).dump() + "\n" +
          std::string(arguments);
 }
 
@@ -75,9 +76,9 @@ class Pipeline : public ::testing::Test {
   AppState m_state{std::nullopt};
   NoDialogs m_dialogs;
   ImmediateWorkQueue m_files;
-  // Sub-frames in these cases sit in a stranger's page.
-  std::string m_top_address = "http://localhost:9090/page";
-  CallPipeline m_pipeline{CallerContext{parse_origin(server_url), [this] { return m_top_address; }},
+  // The top document the window has committed.
+  std::optional<Origin> m_committed_top = parse_origin(trusted);
+  CallPipeline m_pipeline{CallerContext{parse_origin(server_url), [this] { return m_committed_top; }},
                           CommandContext{m_state, m_dialogs, m_files}, m_operations};
 };
 
@@ -85,12 +86,14 @@ struct WireCase {
   const char* name;
   std::string message;
   CommandResult expected;
+  const char* committed_top = trusted;  // the window's top document
 };
 
 class PipelineAnswers : public Pipeline, public ::testing::WithParamInterface<WireCase> {};
 
 TEST_P(PipelineAnswers, AnswersAsExpected) {
   const auto& c = GetParam();
+  m_committed_top = parse_origin(c.committed_top);
   const CommandResult answer = only(c.message);
   ASSERT_EQ(answer.has_value(), c.expected.has_value())
       << (answer ? answer->dump() : answer.error()) << " / " << (c.expected ? c.expected->dump() : c.expected.error());
@@ -113,19 +116,25 @@ INSTANTIATE_TEST_SUITE_P(
                  command_failure("Appel mal formé")},
         WireCase{"origin_not_a_string", R"([5,true])" "\n" R"(["dir_exists",false,null])" "\n{}",
                  command_failure("Appel mal formé")},
+        WireCase{"frame_line_without_the_frames_above",
+                 R"(["http://127.0.0.1:8080",true])" "\n" R"(["dir_exists",false,null])" "\n{}",
+                 command_failure("Appel mal formé")},
+        WireCase{"frame_above_not_a_string",
+                 R"(["http://127.0.0.1:8080",[5]])" "\n" R"(["dir_exists",false,null])" "\n{}",
+                 command_failure("Appel mal formé")},
         WireCase{"call_line_too_short", R"(["http://127.0.0.1:8080",true])" "\n" R"(["dir_exists",false])" "\n{}",
                  command_failure("Appel mal formé")},
-        WireCase{"upload_key_a_number", wire("write_text_file", trusted, "{}", false, true, 5),
+        WireCase{"upload_key_a_number", wire("write_text_file", trusted, "{}", false, {}, 5),
                  command_failure("Appel mal formé")},
         WireCase{"header_longer_than_any_honest_one", wire(std::string(10000, 'n'), trusted, "{}"),
                  command_failure("Appel mal formé")},
         // An argument sent apart needs transfers, a command that takes one,
         // and an allowed caller.
         WireCase{"upload_without_transfers",
-                 wire("write_text_file", trusted, R"({"path":"/x"})", false, true, "content"),
+                 wire("write_text_file", trusted, R"({"path":"/x"})", false, {}, "content"),
                  command_failure("invalid args for command `write_text_file`: no argument `content` of this call can "
                                  "be sent apart")},
-        WireCase{"stranger_asking_to_upload", wire("write_text_file", stranger, "{", false, true, "content"),
+        WireCase{"stranger_asking_to_upload", wire("write_text_file", stranger, "{", false, {}, "content"),
                  command_failure("Command write_text_file not allowed by ACL")},
         // The name must be a string, and is never converted into one.
         WireCase{"name_in_an_array", wire(json::array({"dir_exists"}), trusted, R"({"path":"/"})"),
@@ -139,8 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"stranger_with_no_arguments", wire("read_text_file", stranger, ""), command_failure(refused_read)},
         WireCase{"stranger_asking_a_host_operation", wire("host:app|name", stranger, "{"),
                  command_failure("Command host:app|name not allowed by ACL")},
-        WireCase{"server_framed_by_a_stranger", wire("dir_exists", trusted, R"({"path":"/"})", false, false),
+        WireCase{"server_framed_by_a_stranger", wire("dir_exists", trusted, R"({"path":"/"})", false, {stranger}),
                  command_failure("Command dir_exists not allowed by ACL")},
+        WireCase{"sandboxed_frame_of_the_server",
+                 wire("write_text_file", "null", R"({"path":"/x","content":""})", false, {trusted}),
+                 command_failure("Command write_text_file not allowed by ACL")},
+        WireCase{"server_page_the_window_has_left", wire("dir_exists", trusted, R"({"path":"/"})"),
+                 command_failure("Command dir_exists not allowed by ACL"), stranger},
         WireCase{"long_name_echoed_in_part", wire(std::string(300, 'a'), stranger, "{}"),
                  command_failure("Command " + std::string(128, 'a') + "… not allowed by ACL")},
         WireCase{"long_unknown_name_echoed_in_part", wire(std::string(200, 'b'), trusted, "{}"),
@@ -168,13 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  "required key path")},
         // Commands that take nothing from the page answer whatever comes along.
         WireCase{"no_argument_command_with_broken_json", wire("get_server_url", trusted, "{"), CommandResult(server_url)},
-        WireCase{"no_argument_command_with_an_array", wire("open_from_arg", embedded, "[1,2]"), CommandResult(nullptr)},
-        WireCase{"no_argument_command_with_bytes", wire("get_server_url", embedded, "", true), CommandResult(server_url)},
+        WireCase{"no_argument_command_with_an_array", wire("open_from_arg", embedded, "[1,2]"), CommandResult(nullptr), embedded},
+        WireCase{"no_argument_command_with_bytes", wire("get_server_url", embedded, "", true), CommandResult(server_url),
+                 embedded},
         // Host operations get parsed arguments.
         WireCase{"host_operation_from_embedded", wire("host:app|name", embedded, R"({"a":1})"),
-                 CommandResult("ran host:app|name")},
+                 CommandResult("ran host:app|name"), embedded},
         WireCase{"host_operation_with_broken_json", wire("host:app|name", embedded, "{"),
-                 command_failure("invalid args for command `host:app|name`: the arguments are not valid JSON")}),
+                 command_failure("invalid args for command `host:app|name`: the arguments are not valid JSON"),
+                 embedded}),
     ::testing::PrintToStringParamName());
 
 TEST_F(Pipeline, HostOperationsReceiveTheCallerAndTheParsedObject) {
@@ -195,11 +211,13 @@ TEST_F(Pipeline, WritesThenReadsThroughTheWire) {
 // The host's own calls on a page's behalf are read like the relay's.
 TEST_F(Pipeline, CallsWrittenByTheHostAreReadAsTheRelays) {
   EXPECT_EQ(*only(encode_wire_call("dir_exists", trusted, json{{"path", "/"}})), true);
-  const std::string message = encode_wire_call("host:opener|open_url", "https://a.example", json::object(), false);
+  const std::string message =
+      encode_wire_call("host:opener|open_url", "https://a.example", json::object(), {"https://b.example"});
   const auto call = decode_wire_call(message);  // points into the message
   ASSERT_TRUE(call);
   EXPECT_EQ(call->name, "host:opener|open_url");
   EXPECT_EQ(call->frame_origin, "https://a.example");
+  EXPECT_EQ(call->ancestor_origins, std::vector<std::string>{"https://b.example"});
   EXPECT_FALSE(call->top_frame);
   EXPECT_FALSE(call->bytes_payload);
   EXPECT_FALSE(call->upload_key);
@@ -299,7 +317,8 @@ class TransferPipeline : public ::testing::Test {
   DeferredWorkQueue m_files;
   TransferTickets m_tickets{[this] { return m_now; }, fill_random_bytes};
   RecordingPush m_push;
-  CallPipeline m_pipeline{CallerContext{parse_origin(server_url), [] { return std::string(trusted); }},
+  std::optional<Origin> m_committed_top = parse_origin(trusted);
+  CallPipeline m_pipeline{CallerContext{parse_origin(server_url), [this] { return m_committed_top; }},
                           CommandContext{m_state, m_dialogs, m_files}, m_operations, &m_tickets, &m_push};
 };
 
@@ -317,7 +336,7 @@ TEST_F(TransferPipeline, LargeTextResultIsFetchedOnceByItsOwnOrigin) {
   const std::string text = large_text();
   testing::write_bytes(path, text);
 
-  send(wire("read_text_file", trusted, json{{"path", path}}.dump(), false, /*top=*/false));
+  send(wire("read_text_file", trusted, json{{"path", path}}.dump(), false, {trusted}));
   m_files.run_all();
   ASSERT_EQ(m_replies.size(), 1u);
   const std::string ticket = path_of(m_replies[0], 't');
@@ -355,7 +374,8 @@ TEST_F(TransferPipeline, LargeResultsArePushedIntoTheTopDocument) {
 }
 
 TEST_F(TransferPipeline, LargeJsonResultIsFetchedByTicket) {
-  const std::string ticket = path_of(only(wire("host:image|rgba", embedded, "{}", false, false)), 'j');
+  m_committed_top = parse_origin(embedded);
+  const std::string ticket = path_of(only(wire("host:image|rgba", embedded, "{}", false, {embedded})), 'j');
   auto fetched = m_tickets.redeem(ticket, embedded, "GET");
   ASSERT_TRUE(fetched) << fetched.error();
   const auto& body = std::get<TransferTickets::Download>(*fetched).body;
@@ -368,7 +388,7 @@ TEST_F(TransferPipeline, RefusedCallersGetNoTicket) {
   testing::write_bytes(path, large_text());
   EXPECT_EQ(only(wire("read_text_file", stranger, json{{"path", path}}.dump())),
             R"(0"Command read_text_file not allowed by ACL")");
-  EXPECT_EQ(only(wire("write_text_file", stranger, json{{"path", path}}.dump(), false, true, "content")),
+  EXPECT_EQ(only(wire("write_text_file", stranger, json{{"path", path}}.dump(), false, {}, "content")),
             R"(0"Command write_text_file not allowed by ACL")");
   EXPECT_TRUE(m_files.jobs.empty());
   EXPECT_TRUE(m_tickets.empty());
@@ -380,7 +400,7 @@ TEST_F(TransferPipeline, UploadedContentIsWrittenInItsPlace) {
   const std::string path = m_folder / "table.md";
   const std::string text = large_text();
   const std::string upload =
-      path_of(only(wire("write_text_file", trusted, json{{"path", path}}.dump(), false, true, "content")), 'u');
+      path_of(only(wire("write_text_file", trusted, json{{"path", path}}.dump(), false, {}, "content")), 'u');
   m_replies.clear();
   send(wire("read_text_file", trusted, json{{"path", path}}.dump()));
   EXPECT_TRUE(m_replies.empty());
@@ -406,13 +426,14 @@ TEST_F(TransferPipeline, UploadedContentIsWrittenInItsPlace) {
 }
 
 TEST_F(TransferPipeline, ArgumentFailuresAreAnsweredWithoutTicket) {
-  EXPECT_EQ(only(wire("write_text_file", trusted, "{}", false, true, "content")),
+  EXPECT_EQ(only(wire("write_text_file", trusted, "{}", false, {}, "content")),
             R"(0"invalid args `path` for command `write_text_file`: command write_text_file missing required key path")");
-  EXPECT_EQ(only(wire("write_text_file", trusted, "[1]", false, true, "content")),
+  EXPECT_EQ(only(wire("write_text_file", trusted, "[1]", false, {}, "content")),
             R"(0"invalid args for command `write_text_file`: expected an object, found an array")");
-  EXPECT_EQ(only(wire("read_text_file", trusted, R"({"path":"/x"})", false, true, "path")),
+  EXPECT_EQ(only(wire("read_text_file", trusted, R"({"path":"/x"})", false, {}, "path")),
             R"(0"invalid args for command `read_text_file`: no argument `path` of this call can be sent apart")");
-  EXPECT_EQ(only(wire("host:image|rgba", embedded, "{}", false, true, "content")),
+  m_committed_top = parse_origin(embedded);
+  EXPECT_EQ(only(wire("host:image|rgba", embedded, "{}", false, {}, "content")),
             R"(0"invalid args for command `host:image|rgba`: no argument `content` of this call can be sent apart")");
   EXPECT_TRUE(m_files.jobs.empty());
   EXPECT_TRUE(m_tickets.empty());
@@ -424,7 +445,7 @@ TEST_F(TransferPipeline, ExpiredUploadFailsTheWrite) {
   const std::string path = m_folder / "table.md";
   testing::write_bytes(path, "ancien");
   const std::string upload =
-      path_of(only(wire("write_text_file", trusted, json{{"path", path}}.dump(), false, true, "content")), 'u');
+      path_of(only(wire("write_text_file", trusted, json{{"path", path}}.dump(), false, {}, "content")), 'u');
   m_now += TransferTickets::lifetime;
   m_tickets.drop_expired();
   EXPECT_TRUE(m_tickets.empty());

@@ -1,5 +1,7 @@
 #include "bridge/origin.hpp"
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace brindlex {
@@ -26,6 +28,20 @@ TEST(OriginParsing, RejectsWhatHasNoHierarchicalOrigin) {
   for (const char* address : {"null", "", "localhost:8080", "example.com/app", "mailto:a@b", "http://", "http://h:99999/",
                               "http://h:8x/", "http://[::1/", "1http://h/"}) {
     EXPECT_FALSE(parse_origin(address)) << address;
+  }
+}
+
+// Pushed results are redeemed against the origin written as documents
+// write it, default port left out.
+TEST(OriginSerialising, LeavesOutOnlyTheDefaultPort) {
+  for (const auto& [address, written] : {std::pair{"https://example.com/app", "https://example.com"},
+                                         std::pair{"https://example.com:8443/", "https://example.com:8443"},
+                                         std::pair{"http://127.0.0.1:80/", "http://127.0.0.1"},
+                                         std::pair{"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+                                         std::pair{"brindlex://localhost/failure.html", "brindlex://localhost"}}) {
+    const auto origin = parse_origin(address);
+    ASSERT_TRUE(origin) << address;
+    EXPECT_EQ(serialized_origin(*origin), written) << address;
   }
 }
 

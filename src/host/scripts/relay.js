@@ -1,6 +1,6 @@
 // Runs in the isolated script world, out of reach of page script. Carries
 // calls from the page's bridge to the native handler behind a first line
-// of its own, this frame's origin, and carries the answers back. It never
+// of its own, who is calling, and carries the answers back. It never
 // reads what the page wrote: that goes on as it came.
 //
 // Both events carry plain strings, "<call id>\n<rest>": a string crosses
@@ -69,12 +69,20 @@
     answer(id, reply);
   }
 
-  // Neither changes for the life of a document.
-  const frame = JSON.stringify([location.origin, window === window.top]) + "\n";
+  // Who calls is this document, judged by what the engine says it is: its
+  // own origin ("null" when the document is sandboxed, whatever its
+  // address) and the origins of every frame above it, nearest first. None
+  // of them changes for the life of a document. A frame whose engine would
+  // not say what is above it claims an opaque one, never to be the top.
+  const ancestors = window === window.top ? []
+    : location.ancestorOrigins && location.ancestorOrigins.length > 0 ? Array.from(location.ancestorOrigins)
+    : ["null"];
+  const frame = JSON.stringify([self.origin, ancestors]) + "\n";
 
   window.addEventListener("brindlex:call", (event) => {
     const detail = event.detail;
-    if (typeof detail !== "string") return;
+    // A document that has been left calls no more.
+    if (typeof detail !== "string" || window.document !== ownDocument) return;
     const cut = detail.indexOf("\n");
     if (cut < 0) return;
     const id = detail.slice(0, cut);
