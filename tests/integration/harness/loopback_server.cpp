@@ -137,6 +137,10 @@ void LoopbackServer::handle(SoupServer*, void* raw_message, const char* path, vo
     g_object_unref(stream);
     return;
   }
+  if (response.unanswered) {
+    self.m_held.push_back(soup_server_message_steal_connection(message));
+    return;
+  }
   if (response.hold_after) return self.hold(message, response);
   soup_server_message_set_status(message, response.status, nullptr);
   for (const auto& [name, value] : response.headers) {

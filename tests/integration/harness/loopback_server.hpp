@@ -50,6 +50,9 @@ struct Response {
   std::optional<std::size_t> hold_after{};
   // The connection is closed before any answer.
   bool cut_off = false;
+  // Nothing at all is answered, not even the status line, until
+  // drop_held(): a server slow to answer.
+  bool unanswered = false;
 };
 
 struct ServerOptions {
@@ -80,7 +83,7 @@ class LoopbackServer {
 
   void serve(const std::string& path, std::string body, std::string content_type = "text/html; charset=utf-8");
   void respond(const std::string& path, Response response);
-  // Answers held back by Response::hold_after, still open.
+  // Answers held back by Response::hold_after or unanswered, still open.
   std::size_t held() const { return m_held.size(); }
   // Closes their connections, as a server that goes away half-way.
   void drop_held();
