@@ -29,15 +29,16 @@ struct WriteCalls {
 // missing (never its folders); success means the content is on disk.
 //
 // The content goes to a hidden file in the same folder, which then takes
-// the old file's place, with its permissions and, where the program may
-// set it, its owner. A symbolic link stays a link: its final target is
-// replaced, or created when missing. A file with other hard links, one
-// whose owner the program cannot give to a new file, or one in a folder
-// that takes no new file is rewritten in place instead, after a copy of
-// its old content has been put aside; the copy is put back if the rewrite
-// fails. Either way a failure leaves the old file as it was and nothing
-// new behind. Only regular files are written: a pipe or a device fails at
-// once.
+// the old file's place, with its permissions, its extended attributes
+// (access control list, the user's attributes, security label) and, where
+// the program may set it, its owner. A symbolic link stays a link: its
+// final target is replaced, or created when missing. A file with other
+// hard links, one whose owner or one of whose attributes the program
+// cannot give to a new file, or one in a folder that takes no new file is
+// rewritten in place instead, after a copy of its old content has been put
+// aside; the copy is put back if the rewrite fails. Either way a failure
+// leaves the old file as it was and nothing new behind. Only regular files
+// are written: a pipe or a device fails at once.
 IoResult<void> write_whole_file(const std::string& path, std::string_view content,
                                 const WriteCalls& calls = {});
 
