@@ -9,6 +9,7 @@
 
 #include "base/file_attributes.hpp"
 #include "base/file_reader.hpp"
+#include "base/name_taking.hpp"
 #include "base/path_target.hpp"
 #include "base/regular_file.hpp"
 #include "base/scratch_file.hpp"
@@ -176,12 +177,12 @@ IoResult<Outcome> replace_by_rename(const Folder& folder, const std::string& nam
   if (auto flushed = flush(scratch->fd(), calls); !flushed) return failure(flushed);
   if (calls.close(scratch->release_fd()) != 0) return os_failure(errno);
 
-  if (calls.renameat(folder.fd.get(), scratch->name().c_str(), folder.fd.get(), name.c_str()) != 0) {
+  if (old == nullptr) {
+    if (auto placed = take_free_name(folder.fd.get(), scratch->name(), name, calls); !placed) return failure(placed);
+  } else if (calls.renameat2(folder.fd.get(), scratch->name().c_str(), folder.fd.get(), name.c_str(), 0) != 0) {
     // A sticky folder keeps others' files from being replaced, and a file
     // mounted over its name cannot be; both may still be written.
-    if (old != nullptr && (folder_refuses(errno) || errno == EBUSY || errno == EXDEV)) {
-      return Outcome::rewrite_in_place;
-    }
+    if (folder_refuses(errno) || errno == EBUSY || errno == EXDEV) return Outcome::rewrite_in_place;
     return os_failure(errno);
   }
   scratch->keep();

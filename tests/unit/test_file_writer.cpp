@@ -7,11 +7,14 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -89,12 +92,12 @@ WriteCalls failing_at(Step step, int nth, int error) {
     }
     return closed;
   };
-  calls.renameat = [=](int from_folder, const char* from, int to_folder, const char* to) {
+  calls.renameat2 = [=](int from_folder, const char* from, int to_folder, const char* to, unsigned flags) {
     if (fails(Step::rename)) {
       errno = error;
       return -1;
     }
-    return ::renameat(from_folder, from, to_folder, to);
+    return ::renameat2(from_folder, from, to_folder, to, flags);
   };
   return calls;
 }
@@ -492,6 +495,69 @@ TEST(WriteKeepsAttributes, ThatTheWriterCannotSetByRewritingInPlace) {
   EXPECT_TRUE(read_bytes(path) == new_content());
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
 }
+
+// --- a new file and another program creating the same name -------------
+
+struct NamingCase {
+  const char* name;
+  bool refuses_no_replace;  // as some network and user-space file systems do
+  bool refuses_links;
+};
+
+// The real calls on a file system that may lack some ways of naming a
+// file; `meanwhile` runs once, just before the finished file is named.
+WriteCalls file_system_that(const NamingCase& c, std::function<void()> meanwhile = {}) {
+  auto pending = std::make_shared<std::function<void()>>(std::move(meanwhile));
+  WriteCalls calls;
+  calls.renameat2 = [=](int from_folder, const char* from, int to_folder, const char* to, unsigned flags) {
+    if (*pending) std::exchange(*pending, {})();
+    if (flags != 0 && c.refuses_no_replace) {
+      errno = EINVAL;
+      return -1;
+    }
+    return ::renameat2(from_folder, from, to_folder, to, flags);
+  };
+  calls.linkat = [=](int from_folder, const char* from, int to_folder, const char* to, int flags) {
+    if (c.refuses_links) {
+      errno = EPERM;
+      return -1;
+    }
+    return ::linkat(from_folder, from, to_folder, to, flags);
+  };
+  return calls;
+}
+
+class WriteNewFile : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(WriteNewFile, IsCreated) {
+  const TempDir dir;
+  const std::string path = dir / "nouveau.txt";
+
+  const auto result = write_whole_file(path, "neuf", file_system_that(GetParam()));
+
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(read_bytes(path), "neuf");
+  EXPECT_EQ(stat_of(path).st_nlink, 1u);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"nouveau.txt"});
+}
+
+TEST_P(WriteNewFile, NeverTakesTheNameOfAFileCreatedMeanwhile) {
+  const TempDir dir;
+  const std::string path = dir / "nouveau.txt";
+
+  const auto result =
+      write_whole_file(path, "neuf", file_system_that(GetParam(), [&] { write_bytes(path, "autre programme"); }));
+
+  EXPECT_EQ(failure_of(result), "File exists (os error 17)");
+  EXPECT_EQ(read_bytes(path), "autre programme");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"nouveau.txt"}) << "the hidden file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, WriteNewFile,
+                         ::testing::Values(NamingCase{"renaming_without_replacing", false, false},
+                                           NamingCase{"linking_only", true, false},
+                                           NamingCase{"neither", true, true}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- what an ordinary user may and may not do ----------------------------
 
