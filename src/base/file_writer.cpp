@@ -7,7 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "base/file_attributes.hpp"
 #include "base/file_reader.hpp"
+#include "base/name_taking.hpp"
 #include "base/path_target.hpp"
 #include "base/regular_file.hpp"
 #include "base/scratch_file.hpp"
@@ -140,9 +142,20 @@ IoResult<Outcome> take_over_owner(int fd, const struct stat& old) {
   return Outcome::done;
 }
 
+// Gives the new file what the old one carries beyond its content and
+// permissions: its owner, then its extended attributes.
+IoResult<Outcome> take_over_old_file(int fd, const OpenFile& old) {
+  const auto owner = take_over_owner(fd, old.info);
+  if (!owner || *owner != Outcome::done) return owner;
+  const auto carried = carry_attributes(old.fd.get(), fd);
+  if (!carried) return std::unexpected(std::move(carried.error()));
+  // One that cannot be carried stays on the old file, rewritten instead.
+  return *carried ? Outcome::done : Outcome::rewrite_in_place;
+}
+
 // Writes the content to a hidden file beside `name` and renames it over
-// `name`. `old` describes the file replaced, or is null for a new file.
-IoResult<Outcome> replace_by_rename(const Folder& folder, const std::string& name, const struct stat* old,
+// `name`. `old` is the file replaced, or null for a new file.
+IoResult<Outcome> replace_by_rename(const Folder& folder, const std::string& name, const OpenFile* old,
                                     std::string_view content, const WriteCalls& calls) {
   // A new file's permissions come from the umask as for any new file; an
   // existing file's are only given once the hidden file is the caller's.
@@ -152,23 +165,24 @@ IoResult<Outcome> replace_by_rename(const Folder& folder, const std::string& nam
     return os_failure(scratch.error());
   }
   if (old != nullptr) {
-    const auto taken = take_over_owner(scratch->fd(), *old);
+    const auto taken = take_over_old_file(scratch->fd(), *old);
     if (!taken || *taken != Outcome::done) return taken;
   }
   if (auto reserved = reserve_length(scratch->fd(), content.size()); !reserved) return failure(reserved);
   if (auto written = write_all(scratch->fd(), content, calls); !written) return failure(written);
-  // The permissions come after the owner and the data, either of which
-  // would clear the set-user-ID and set-group-ID bits.
-  if (old != nullptr && ::fchmod(scratch->fd(), old->st_mode & 07777) != 0) return os_failure(errno);
+  // The permissions come last: the owner and the data would clear the
+  // set-user-ID and set-group-ID bits, and an access control list sets
+  // permissions of its own.
+  if (old != nullptr && ::fchmod(scratch->fd(), old->info.st_mode & 07777) != 0) return os_failure(errno);
   if (auto flushed = flush(scratch->fd(), calls); !flushed) return failure(flushed);
   if (calls.close(scratch->release_fd()) != 0) return os_failure(errno);
 
-  if (calls.renameat(folder.fd.get(), scratch->name().c_str(), folder.fd.get(), name.c_str()) != 0) {
+  if (old == nullptr) {
+    if (auto placed = take_free_name(folder.fd.get(), scratch->name(), name, calls); !placed) return failure(placed);
+  } else if (calls.renameat2(folder.fd.get(), scratch->name().c_str(), folder.fd.get(), name.c_str(), 0) != 0) {
     // A sticky folder keeps others' files from being replaced, and a file
     // mounted over its name cannot be; both may still be written.
-    if (old != nullptr && (folder_refuses(errno) || errno == EBUSY || errno == EXDEV)) {
-      return Outcome::rewrite_in_place;
-    }
+    if (folder_refuses(errno) || errno == EBUSY || errno == EXDEV) return Outcome::rewrite_in_place;
     return os_failure(errno);
   }
   scratch->keep();
@@ -265,7 +279,7 @@ IoResult<void> replace_file(const std::string& path, std::string_view content, c
 
   // Replacing a file with other hard links would part it from them.
   if (file->info.st_nlink <= 1) {
-    const auto replaced = replace_by_rename(*folder, place.name, &file->info, content, calls);
+    const auto replaced = replace_by_rename(*folder, place.name, &*file, content, calls);
     if (!replaced) return std::unexpected(replaced.error());
     if (*replaced == Outcome::done) return {};
   }

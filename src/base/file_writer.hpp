@@ -3,36 +3,26 @@
 // stopped half-way destroys it. Shared by the text file commands and the
 // desktop association.
 
-#include <stdio.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/io_error.hpp"
+#include "base/write_calls.hpp"
 
 namespace brindlex {
-
-// The calls through which the writer stores data and makes it final. Tests
-// replace them to make one fail at a chosen point.
-struct WriteCalls {
-  std::function<ssize_t(int fd, const void* data, std::size_t size, off_t offset)> pwrite = ::pwrite;
-  std::function<int(int fd)> fsync = ::fsync;
-  std::function<int(int fd)> close = ::close;
-  std::function<int(int from_folder, const char* from, int to_folder, const char* to)> renameat = ::renameat;
-};
 
 // Makes the file at `path` hold exactly `content`, creating it when it is
 // missing (never its folders); success means the content is on disk.
 //
 // The content goes to a hidden file in the same folder, which then takes
-// the old file's place, with its permissions and, where the program may
-// set it, its owner. A symbolic link stays a link: its final target is
-// replaced, or created when missing. A file with other hard links, one
-// whose owner the program cannot give to a new file, or one in a folder
+// the old file's place, with its permissions, its extended attributes
+// (access control list, the user's attributes, security label) and, where
+// the program may set it, its owner. A new file never takes the place of
+// one that another program created under its name meanwhile: the write
+// then fails with "File exists" and leaves that file alone. A symbolic
+// link stays a link: its final target is replaced, or created when
+// missing. A file with other hard links, one whose owner or one of whose
+// attributes the program cannot give to a new file, or one in a folder
 // that takes no new file is rewritten in place instead, after a copy of
 // its old content has been put aside; the copy is put back if the rewrite
 // fails. Either way a failure leaves the old file as it was and nothing

@@ -2,13 +2,19 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,12 +92,12 @@ WriteCalls failing_at(Step step, int nth, int error) {
     }
     return closed;
   };
-  calls.renameat = [=](int from_folder, const char* from, int to_folder, const char* to) {
+  calls.renameat2 = [=](int from_folder, const char* from, int to_folder, const char* to, unsigned flags) {
     if (fails(Step::rename)) {
       errno = error;
       return -1;
     }
-    return ::renameat(from_folder, from, to_folder, to);
+    return ::renameat2(from_folder, from, to_folder, to, flags);
   };
   return calls;
 }
@@ -379,6 +385,179 @@ TEST(WriteKeepsOwner, OfAFileTheProgramMayGiveAway) {
   EXPECT_EQ(stat_of(path).st_gid, unprivileged_id);
   EXPECT_EQ(read_bytes(path), "neuf");
 }
+
+// --- what a file carries beyond its content ---------------------------
+
+std::optional<std::string> attribute_of(const std::string& path, const char* name) {
+  std::string value(256, '\0');
+  const ssize_t length = ::getxattr(path.c_str(), name, value.data(), value.size());
+  if (length < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(length));
+  return value;
+}
+
+// An access control list that also lets `user` read the file, in the
+// system's own form: a version, then (tag, permissions, id) entries in
+// order, little-endian.
+std::string acl_also_for(uid_t user) {
+  std::string bytes;
+  auto put = [&](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  constexpr std::uint32_t no_id = 0xFFFFFFFF;
+  struct Entry {
+    std::uint32_t tag, permissions, id;
+  };
+  put(2, 4);
+  for (const Entry entry : {Entry{0x01, 6, no_id}, Entry{0x02, 4, user}, Entry{0x04, 4, no_id},
+                            Entry{0x10, 4, no_id}, Entry{0x20, 0, no_id}}) {
+    put(entry.tag, 2);
+    put(entry.permissions, 2);
+    put(entry.id, 4);
+  }
+  return bytes;
+}
+
+// Sets an attribute for a test; false where this file system keeps no
+// such attribute, so that the test can be skipped.
+bool try_set(const std::string& path, const char* name, std::string_view value) {
+  if (::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0) return true;
+  if (errno == ENOTSUP || errno == EPERM || errno == EACCES) return false;
+  throw std::runtime_error(std::string("setxattr failed: ") + name);
+}
+
+enum class Writer { test_user, ordinary_user };
+
+class WriteKeepsAttributes : public ::testing::TestWithParam<Writer> {};
+
+TEST_P(WriteKeepsAttributes, OnTheReplacement) {
+  const bool ordinary = GetParam() == Writer::ordinary_user;
+  if (ordinary && ::geteuid() != 0) GTEST_SKIP() << "needs to give a file to another user";
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, old_content);
+  if (ordinary) {
+    ASSERT_EQ(::chown(path.c_str(), unprivileged_id, unprivileged_id), 0);
+  }
+  const std::string acl = acl_also_for(unprivileged_id + 1);
+  if (!try_set(path, "user.brindlex", "partag\xC3\xA9") || !try_set(path, "system.posix_acl_access", acl)) {
+    GTEST_SKIP() << "the temporary folder's file system keeps no user attribute or access control list";
+  }
+  const struct stat before = stat_of(path);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+
+  const std::string report = report_from_child([&] {
+    if (ordinary && !testing::drop_privileges()) return std::string("cannot drop privileges");
+    return failure_of(write_whole_file(path, "neuf"));
+  });
+
+  ASSERT_EQ(report, "(success)");
+  const struct stat after = stat_of(path);
+  EXPECT_NE(after.st_ino, before.st_ino) << "rewritten in place rather than replaced";
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(attribute_of(path, "user.brindlex"), "partag\xC3\xA9");
+  EXPECT_EQ(attribute_of(path, "system.posix_acl_access"), acl);
+  EXPECT_EQ(read_bytes(path), "neuf");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, WriteKeepsAttributes, ::testing::Values(Writer::test_user, Writer::ordinary_user),
+                         [](const auto& instance) {
+                           return std::string(instance.param == Writer::test_user ? "test_user" : "ordinary_user");
+                         });
+
+TEST(WriteKeepsAttributes, ThatTheWriterCannotSetByRewritingInPlace) {
+  // Any user may read a security label, but only the administrator may
+  // give one to a new file.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs to label a file of another user";
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, old_content);
+  ASSERT_EQ(::chown(path.c_str(), unprivileged_id, unprivileged_id), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  if (!try_set(path, "security.brindlex", "\xC3\xA9tiquette") || !try_set(path, "user.brindlex", "partag\xC3\xA9")) {
+    GTEST_SKIP() << "the temporary folder's file system keeps no such security label";
+  }
+  const ino_t inode_before = stat_of(path).st_ino;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+
+  const std::string report = report_from_child([&] {
+    if (!testing::drop_privileges()) return std::string("cannot drop privileges");
+    return failure_of(write_whole_file(path, new_content()));
+  });
+
+  ASSERT_EQ(report, "(success)");
+  EXPECT_EQ(stat_of(path).st_ino, inode_before);
+  EXPECT_EQ(attribute_of(path, "security.brindlex"), "\xC3\xA9tiquette");
+  EXPECT_EQ(attribute_of(path, "user.brindlex"), "partag\xC3\xA9");
+  EXPECT_EQ(stat_of(path).st_mode & 07777, 0644u);
+  EXPECT_TRUE(read_bytes(path) == new_content());
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
+}
+
+// --- a new file and another program creating the same name -------------
+
+struct NamingCase {
+  const char* name;
+  bool refuses_no_replace;  // as some network and user-space file systems do
+  bool refuses_links;
+};
+
+// The real calls on a file system that may lack some ways of naming a
+// file; `meanwhile` runs once, just before the finished file is named.
+WriteCalls file_system_that(const NamingCase& c, std::function<void()> meanwhile = {}) {
+  auto pending = std::make_shared<std::function<void()>>(std::move(meanwhile));
+  WriteCalls calls;
+  calls.renameat2 = [=](int from_folder, const char* from, int to_folder, const char* to, unsigned flags) {
+    if (*pending) std::exchange(*pending, {})();
+    if (flags != 0 && c.refuses_no_replace) {
+      errno = EINVAL;
+      return -1;
+    }
+    return ::renameat2(from_folder, from, to_folder, to, flags);
+  };
+  calls.linkat = [=](int from_folder, const char* from, int to_folder, const char* to, int flags) {
+    if (c.refuses_links) {
+      errno = EPERM;
+      return -1;
+    }
+    return ::linkat(from_folder, from, to_folder, to, flags);
+  };
+  return calls;
+}
+
+class WriteNewFile : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(WriteNewFile, IsCreated) {
+  const TempDir dir;
+  const std::string path = dir / "nouveau.txt";
+
+  const auto result = write_whole_file(path, "neuf", file_system_that(GetParam()));
+
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(read_bytes(path), "neuf");
+  EXPECT_EQ(stat_of(path).st_nlink, 1u);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"nouveau.txt"});
+}
+
+TEST_P(WriteNewFile, NeverTakesTheNameOfAFileCreatedMeanwhile) {
+  const TempDir dir;
+  const std::string path = dir / "nouveau.txt";
+
+  const auto result =
+      write_whole_file(path, "neuf", file_system_that(GetParam(), [&] { write_bytes(path, "autre programme"); }));
+
+  EXPECT_EQ(failure_of(result), "File exists (os error 17)");
+  EXPECT_EQ(read_bytes(path), "autre programme");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"nouveau.txt"}) << "the hidden file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, WriteNewFile,
+                         ::testing::Values(NamingCase{"renaming_without_replacing", false, false},
+                                           NamingCase{"linking_only", true, false},
+                                           NamingCase{"neither", true, true}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // --- what an ordinary user may and may not do ----------------------------
 
