@@ -1,33 +1,28 @@
 #include "desktop/association.hpp"
 
-#include <spawn.h>
+#include <glib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 
-#include "commands/server_url.hpp"
-#include "commands/folders.hpp"
 #include "base/file_reader.hpp"
 #include "base/file_writer.hpp"
 #include "base/io_error.hpp"
 #include "base/utf8.hpp"
+#include "commands/server_url.hpp"
+#include "desktop/mimeapps_list.hpp"
+#include "desktop/time_limited_run.hpp"
 
 namespace brindlex {
 namespace {
 
-// The entry's file name doubles as the marker: a list that mentions it
-// anywhere already holds the association.
 constexpr std::string_view entry_name = "brindlex-quorvy.desktop";
 constexpr std::string_view fallback_executable = "brindlex-quorvy";
 constexpr std::array<std::string_view, 2> mime_types{"text/markdown", "text/plain"};
-constexpr std::string_view applications_relative = ".local/share/applications";
-constexpr std::string_view config_relative = ".config";
+constexpr std::string_view applications_name = "applications";
 constexpr std::string_view list_name = "mimeapps.list";
-constexpr std::string_view default_database_tool = "update-desktop-database";
 
 // Characters that a launcher's command-line splitting would act on, so a
 // path holding one of them must be quoted.
@@ -66,43 +61,11 @@ std::string escape_value(std::string_view value) {
   return escaped;
 }
 
-std::string association_block() {
-  std::string block = "\n[Default Applications]\n";
-  for (const std::string_view type : mime_types) {
-    block += type;
-    block += '=';
-    block += entry_name;
-    block += '\n';
-  }
-  return block;
-}
-
-std::string parent_folder(std::string_view path) {
-  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {};
-  if (slash == 0) return "/";
-  std::string_view parent = path.substr(0, slash);
-  while (parent.size() > 1 && parent.ends_with('/')) parent.remove_suffix(1);
-  return std::string(parent);
-}
-
-// Creates `path` and every missing parent; an existing folder is fine.
+// Creates `path` and its missing parents, private to the user as the XDG
+// rules ask; a folder that is already there is fine.
 IoResult<void> make_folders(const std::string& path) {
-  if (path.find('\0') != std::string::npos) return fixed_failure(nul_in_path_text);
-  if (::mkdir(path.c_str(), 0777) == 0) return {};
-  int error = errno;
-  if (error == ENOENT) {
-    const std::string parent = parent_folder(path);
-    if (!parent.empty() && parent != path) {
-      if (auto made = make_folders(parent); !made) return made;
-      if (::mkdir(path.c_str(), 0777) == 0) return {};
-      error = errno;
-    }
-  }
-  // Someone else may have made it meanwhile, or it was there all along.
-  if (error == EEXIST && is_directory(path)) return {};
-  return os_failure(error);
+  if (g_mkdir_with_parents(path.c_str(), 0700) == 0) return {};
+  return os_failure(errno);
 }
 
 // A list that is not there, not even its folder, is an empty list; any
@@ -110,19 +73,6 @@ IoResult<void> make_folders(const std::string& path) {
 bool is_missing(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
-// The tool only refreshes a cache: whether it starts or how it ends does
-// not change the outcome.
-void run_database_tool(const std::string& tool, const std::string& folder) {
-  std::string program = tool;
-  std::string argument = folder;
-  std::array<char*, 3> argv{program.data(), argument.data(), nullptr};
-  pid_t child = 0;
-  if (::posix_spawnp(&child, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
 }
 
 std::string executable_text() {
@@ -136,12 +86,6 @@ std::string executable_text() {
     }
     buffer.resize(buffer.size() * 2);
   }
-}
-
-std::optional<std::string> home_folder() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || !is_valid_utf8(home)) return std::nullopt;
-  return std::string(home);
 }
 
 }  // namespace
@@ -163,12 +107,13 @@ std::string desktop_entry_text(std::string_view executable) {
          "Icon=brindlex-quorvy\n";
 }
 
-CommandResult associate_files_in(const std::optional<std::string>& home, std::string_view executable,
-                                 const std::string& database_tool) {
-  const std::string entry = desktop_entry_text(executable);
-  if (!home) return command_failure("HOME introuvable");
+CommandResult associate_files_in(const AssociationSetup& setup) {
+  const std::string entry = desktop_entry_text(setup.executable);
+  const std::optional<std::string> data = user_data_folder(setup.environment);
+  const std::optional<std::string> config = user_config_folder(setup.environment);
+  if (!data || !config) return command_failure("HOME introuvable");
 
-  const std::string applications = join_path(*home, applications_relative);
+  const std::string applications = join_path(*data, applications_name);
   if (auto made = make_folders(applications); !made) return command_failure("mkdir: " + made.error());
 
   const std::string entry_path = join_path(applications, entry_name);
@@ -176,8 +121,7 @@ CommandResult associate_files_in(const std::optional<std::string>& home, std::st
     return command_failure("écriture .desktop : " + written.error());
   }
 
-  const std::string config = join_path(*home, config_relative);
-  const std::string list_path = join_path(config, list_name);
+  const std::string list_path = join_path(*config, list_name);
   std::string list;
   if (!is_missing(list_path)) {
     // Never replace a list that cannot be read: its content must survive.
@@ -185,19 +129,25 @@ CommandResult associate_files_in(const std::optional<std::string>& home, std::st
     if (!read) return command_failure("lecture mimeapps : " + read.error());
     list = std::move(*read);
   }
-  if (list.find(entry_name) == std::string::npos) list += association_block();
+  list = make_default_in_mimeapps_list(list, entry_name, mime_types);
 
-  if (auto made = make_folders(config); !made) return command_failure("mkdir: " + made.error());
+  if (auto made = make_folders(*config); !made) return command_failure("mkdir: " + made.error());
   if (auto written = write_whole_file(list_path, list); !written) {
     return command_failure("écriture mimeapps : " + written.error());
   }
 
-  run_database_tool(database_tool, applications);
+  // The tool only refreshes a cache, so a missing or failing one does not
+  // change the outcome; one that hangs is stopped, and the call says so
+  // rather than claim the desktop was refreshed.
+  const std::array command{setup.database_tool, applications};
+  if (run_with_time_limit(command, setup.tool_time_limit) == RunEnd::stopped) {
+    return command_failure(setup.database_tool + " ne s'est pas terminé à temps et a été arrêté");
+  }
   return nlohmann::json("Associations créées : " + lossy_utf8(entry_path) + " (relancez le gestionnaire de fichiers)");
 }
 
 CommandResult associate_files() {
-  return associate_files_in(home_folder(), executable_text(), std::string(default_database_tool));
+  return associate_files_in({.environment = read_user_environment(), .executable = executable_text()});
 }
 
 }  // namespace brindlex

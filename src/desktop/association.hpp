@@ -2,25 +2,32 @@
 // Registers the running executable as the user's default application for
 // Markdown and plain-text files.
 
-#include <optional>
+#include <chrono>
 #include <string>
 #include <string_view>
 
 #include "base/command_result.hpp"
+#include "desktop/user_folders.hpp"
 
 namespace brindlex {
 
-// Reads HOME (unset or not UTF-8 counts as missing) and the running
-// executable's path, then does the work below with the real database tool.
+// Everything one association depends on; associate_files() takes it from
+// the process and the real desktop.
+struct AssociationSetup {
+  UserEnvironment environment;
+  std::string executable;
+  std::string database_tool = "update-desktop-database";  // looked up through PATH
+  std::chrono::milliseconds tool_time_limit = std::chrono::seconds(10);
+};
+
 CommandResult associate_files();
 
-// Writes the desktop entry under `home`, adds the default-application lines
-// to its mimeapps.list unless they are already there, and runs
-// `database_tool` (looked up through PATH) on the applications folder.
-// `home` is nullopt when HOME is missing; an empty home means the current
-// folder.
-CommandResult associate_files_in(const std::optional<std::string>& home, std::string_view executable,
-                                 const std::string& database_tool);
+// Writes the desktop entry into the user's applications folder, makes it
+// the default for its types in the user's mimeapps.list, and runs the
+// database tool on the applications folder. A tool that is missing or
+// fails changes nothing; one that outlives its time limit is stopped and
+// fails the call.
+CommandResult associate_files_in(const AssociationSetup& setup);
 
 // The desktop entry's eight lines for `executable`.
 std::string desktop_entry_text(std::string_view executable);

@@ -39,7 +39,7 @@ expect_equal() {  # what, actual, expected
 # into the case's own folders, so nothing of the real session leaks in.
 run_isolated() {
   local vars=(PATH="$PATH" HOME="$home"
-    XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
+    XDG_DATA_HOME="$data_home" XDG_CONFIG_HOME="$config_home"
     XDG_DATA_DIRS="$case_dir/data-dirs" XDG_CONFIG_DIRS="$case_dir/config-dirs")
   local name
   for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
@@ -48,20 +48,31 @@ run_isolated() {
   env -i "${vars[@]}" "$@"
 }
 
-# check_case NAME FOLDER LAUNCH: FOLDER receives the probe copy; LAUNCH
-# says whether GLib's launcher is expected to start it.
+# check_case NAME FOLDER LAUNCH [OUTSIDE_HOME]: FOLDER receives the probe
+# copy; LAUNCH says whether GLib's launcher is expected to start it;
+# OUTSIDE_HOME=yes points XDG_DATA_HOME and XDG_CONFIG_HOME away from the
+# home folder and starts from a list that names another default.
 check_case() {
   case_name=$1
-  local folder=$2 launch=$3
+  local folder=$2 launch=$3 outside_home=${4:-no}
   case_dir="$work/$case_name"
   home="$case_dir/home"
+  data_home="$home/.local/share"
+  config_home="$home/.config"
+  if [[ "$outside_home" == yes ]]; then
+    data_home="$case_dir/données"
+    config_home="$case_dir/réglages"
+    mkdir -p "$config_home"
+    printf '[Default Applications]\ntext/plain=autre.desktop\n\n[Default Applications]\ntext/markdown=autre.desktop\n' \
+      >"$config_home/mimeapps.list"
+  fi
   mkdir -p "$home" "$case_dir/data-dirs" "$case_dir/config-dirs" "$folder"
   local exe="$folder/associate-probe"
   cp "$probe" "$exe"
 
   local output
   output=$(run_isolated "$exe")
-  local entry="$home/.local/share/applications/brindlex-quorvy.desktop"
+  local entry="$data_home/applications/brindlex-quorvy.desktop"
   expect_equal "message" "$output" \
     "Associations créées : $entry (relancez le gestionnaire de fichiers)"
   [[ -f "$entry" ]] || { fail "no desktop entry"; return; }
@@ -78,7 +89,7 @@ check_case() {
   for type in text/markdown text/plain; do
     expect_equal "xdg-mime default for $type" \
       "$(run_isolated xdg-mime query default "$type")" "brindlex-quorvy.desktop"
-    grep -qx "$type=brindlex-quorvy.desktop;" "$home/.local/share/applications/mimeinfo.cache" ||
+    grep -qx "$type=brindlex-quorvy.desktop;" "$data_home/applications/mimeinfo.cache" ||
       fail "mimeinfo.cache lacks $type"
   done
 
@@ -92,6 +103,7 @@ check_case() {
 
 check_case plain "$work/plain/bin" yes
 check_case space "$work/space/Mes programmes" yes
+check_case outside "$work/outside/bin" yes yes
 check_case quotes "$work/quotes/l'appli \"v2\" \$HOME \`x\` (test) #1 a\\b ~ & | ; * ? < >" yes
 # GLib looks for the program before it turns "%%" back into "%", so it
 # cannot start an entry whose path holds a percent sign; the entry is

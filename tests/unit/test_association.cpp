@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <thread>
 
+#include "child_process.hpp"
 #include "temp_dir.hpp"
 
 namespace brindlex {
@@ -23,20 +27,29 @@ using testing::write_bytes;
 constexpr std::string_view executable = "/opt/brindlex/brindlex-quorvy";
 constexpr std::string_view entry_relative = ".local/share/applications/brindlex-quorvy.desktop";
 constexpr std::string_view list_relative = ".config/mimeapps.list";
-constexpr std::string_view block =
-    "\n[Default Applications]\n"
-    "text/markdown=brindlex-quorvy.desktop\n"
-    "text/plain=brindlex-quorvy.desktop\n";
+// What a list without our groups gains.
+constexpr std::string_view fresh_groups =
+    "[Default Applications]\n"
+    "text/markdown=brindlex-quorvy.desktop;\n"
+    "text/plain=brindlex-quorvy.desktop;\n"
+    "\n"
+    "[Added Associations]\n"
+    "text/markdown=brindlex-quorvy.desktop;\n"
+    "text/plain=brindlex-quorvy.desktop;\n";
 
 std::string success_text(std::string_view entry_path) {
   return "Associations créées : " + std::string(entry_path) + " (relancez le gestionnaire de fichiers)";
 }
 
-// A tool that cannot start: the association must not depend on it.
-std::string missing_tool(const TempDir& dir) { return dir / "no-such-tool"; }
+// HOME is `home`, no XDG variable is set, and the database tool cannot
+// start: the association must not depend on it.
+AssociationSetup setup_in(const std::optional<std::string>& home, const TempDir& dir,
+                          std::string_view exe = executable) {
+  return {.environment = {.home = home}, .executable = std::string(exe), .database_tool = dir / "no-such-tool"};
+}
 
 CommandResult associate(const TempDir& home, std::string_view exe = executable) {
-  return associate_files_in(home.path().string(), exe, missing_tool(home));
+  return associate_files_in(setup_in(home.path().string(), home, exe));
 }
 
 TEST(AssociationEntry, WritesEightLinesWithQuotedExecutable) {
@@ -102,7 +115,7 @@ void PrintTo(const ListCase& c, std::ostream* out) { *out << c.label; }
 
 class AssociationList : public ::testing::TestWithParam<ListCase> {};
 
-TEST_P(AssociationList, AppendsTheBlockOnlyWithoutTheMarker) {
+TEST_P(AssociationList, PutsTheEntryFirstInOneGroupEach) {
   const TempDir home;
   if (GetParam().before) {
     fs::create_directory(home / ".config");
@@ -118,17 +131,83 @@ TEST_P(AssociationList, AppendsTheBlockOnlyWithoutTheMarker) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssociationList,
     ::testing::Values(
-        ListCase{"NoConfigFolder", std::nullopt, std::string(block)},
-        ListCase{"EmptyList", "", std::string(block)},
+        ListCase{"NoConfigFolder", std::nullopt, std::string(fresh_groups)},
+        ListCase{"EmptyList", "", std::string(fresh_groups)},
         ListCase{"NoFinalLineFeed", "[Added Associations]\ntext/csv=tableur.desktop",
-                 "[Added Associations]\ntext/csv=tableur.desktop" + std::string(block)},
-        ListCase{"GroupWithoutMarker", "[Default Applications]\ntext/html=firefox.desktop\n",
-                 "[Default Applications]\ntext/html=firefox.desktop\n" + std::string(block)},
-        ListCase{"CarriageReturnsKept", "[Default Applications]\r\ntext/html=firefox.desktop\r\n",
-                 "[Default Applications]\r\ntext/html=firefox.desktop\r\n" + std::string(block)},
-        ListCase{"MarkerInComment", "# brindlex-quorvy.desktop\n", "# brindlex-quorvy.desktop\n"},
-        ListCase{"MarkerInLongerName", "[Added Associations]\ntext/x-old=old-brindlex-quorvy.desktop;",
-                 "[Added Associations]\ntext/x-old=old-brindlex-quorvy.desktop;"}),
+                 "[Added Associations]\n"
+                 "text/csv=tableur.desktop\n"
+                 "text/markdown=brindlex-quorvy.desktop;\n"
+                 "text/plain=brindlex-quorvy.desktop;\n"
+                 "\n"
+                 "[Default Applications]\n"
+                 "text/markdown=brindlex-quorvy.desktop;\n"
+                 "text/plain=brindlex-quorvy.desktop;\n"},
+        ListCase{"GroupsEditedInPlace",
+                 "# Réglages de Léa\n"
+                 "[Default Applications]\n"
+                 "text/html=firefox.desktop\n"
+                 "text/markdown=ghostwriter.desktop;brindlex-quorvy.desktop;\n"
+                 "image/png=eog.desktop\n"
+                 "\n"
+                 "# associations ajoutées à la main\n"
+                 "[Added Associations]\n"
+                 "text/plain=gedit.desktop;\n"
+                 "# fin des ajouts\n"
+                 "\n"
+                 "[Removed Associations]\n"
+                 "text/markdown=brindlex-quorvy.desktop;okular.desktop;\n"
+                 "text/plain=brindlex-quorvy.desktop\n"
+                 "[Réglages]\n"
+                 "clé=valeur\n",
+                 "# Réglages de Léa\n"
+                 "[Default Applications]\n"
+                 "text/html=firefox.desktop\n"
+                 "text/markdown=brindlex-quorvy.desktop;ghostwriter.desktop;\n"
+                 "image/png=eog.desktop\n"
+                 "text/plain=brindlex-quorvy.desktop;\n"
+                 "\n"
+                 "# associations ajoutées à la main\n"
+                 "[Added Associations]\n"
+                 "text/plain=brindlex-quorvy.desktop;gedit.desktop;\n"
+                 "text/markdown=brindlex-quorvy.desktop;\n"
+                 "# fin des ajouts\n"
+                 "\n"
+                 "[Removed Associations]\n"
+                 "text/markdown=okular.desktop;\n"
+                 "[Réglages]\n"
+                 "clé=valeur\n"},
+        // What earlier versions of the program appended after a group of
+        // the same name.
+        ListCase{"RepeatedGroupMerged",
+                 "[Default Applications]\n"
+                 "text/html=firefox.desktop\n"
+                 "\n"
+                 "[Default Applications]\n"
+                 "text/markdown=brindlex-quorvy.desktop\n"
+                 "text/plain=brindlex-quorvy.desktop\n"
+                 "application/pdf=evince.desktop\n",
+                 "[Default Applications]\n"
+                 "text/html=firefox.desktop\n"
+                 "text/markdown=brindlex-quorvy.desktop;\n"
+                 "text/plain=brindlex-quorvy.desktop;\n"
+                 "application/pdf=evince.desktop\n"
+                 "\n"
+                 "[Added Associations]\n"
+                 "text/markdown=brindlex-quorvy.desktop;\n"
+                 "text/plain=brindlex-quorvy.desktop;\n"},
+        // Naming the entry is not making it the default.
+        ListCase{"NameOnlyInACommentAndALongerName",
+                 "# brindlex-quorvy.desktop\n"
+                 "[Default Applications]\n"
+                 "text/plain=old-brindlex-quorvy.desktop\n",
+                 "# brindlex-quorvy.desktop\n"
+                 "[Default Applications]\n"
+                 "text/plain=brindlex-quorvy.desktop;old-brindlex-quorvy.desktop;\n"
+                 "text/markdown=brindlex-quorvy.desktop;\n"
+                 "\n"
+                 "[Added Associations]\n"
+                 "text/markdown=brindlex-quorvy.desktop;\n"
+                 "text/plain=brindlex-quorvy.desktop;\n"}),
     [](const auto& test) { return test.param.label; });
 
 TEST(AssociationRepeat, SecondCallChangesNothing) {
@@ -143,7 +222,7 @@ TEST(AssociationRepeat, SecondCallChangesNothing) {
   EXPECT_EQ(read_bytes(home / list_relative), list);
 }
 
-// Restores the current folder, which the empty-HOME case depends on.
+// Restores the current folder, which relative paths depend on.
 class CurrentFolder {
  public:
   explicit CurrentFolder(const fs::path& folder) : m_saved(fs::current_path()) { fs::current_path(folder); }
@@ -155,17 +234,87 @@ class CurrentFolder {
   fs::path m_saved;
 };
 
+// Every regular file under `dir`, relative to it.
+std::set<std::string> files_under(const TempDir& dir) {
+  std::set<std::string> files;
+  for (const auto& item : fs::recursive_directory_iterator(dir.path())) {
+    if (item.is_regular_file()) files.insert(fs::relative(item.path(), dir.path()).string());
+  }
+  return files;
+}
+
+struct PlaceCase {
+  std::string label;
+  bool home_set;  // HOME is the test folder's "home"
+  // As set in XDG_DATA_HOME and XDG_CONFIG_HOME; a value starting with '/'
+  // is taken under the test folder.
+  std::optional<std::string> data_home;
+  std::optional<std::string> config_home;
+  std::string entry;  // under the test folder; empty when the call fails
+  std::string list;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.label; }
+
+class AssociationPlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(AssociationPlaces, FollowTheXdgVariablesAndHome) {
+  const PlaceCase& c = GetParam();
+  const TempDir dir;
+  const auto place = [&](const std::optional<std::string>& value) -> std::optional<std::string> {
+    if (value && value->starts_with('/')) return dir.path().string() + *value;
+    return value;
+  };
+  AssociationSetup setup = setup_in(c.home_set ? std::optional<std::string>(dir / "home") : std::nullopt, dir);
+  setup.environment.data_home = place(c.data_home);
+  setup.environment.config_home = place(c.config_home);
+
+  CommandResult result;
+  {
+    // A relative value would land here if it were used.
+    const CurrentFolder inside(dir.path());
+    result = associate_files_in(setup);
+  }
+  if (c.entry.empty()) {
+    EXPECT_EQ(result, command_failure("HOME introuvable"));
+    EXPECT_EQ(files_under(dir), std::set<std::string>());
+    return;
+  }
+  ASSERT_TRUE(result.has_value()) << result.error();
+  EXPECT_EQ(*result, success_text(dir / c.entry));
+  EXPECT_EQ(files_under(dir), (std::set<std::string>{c.entry, c.list}));
+  EXPECT_EQ(read_bytes(dir / c.list), fresh_groups);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssociationPlaces,
+    ::testing::Values(
+        PlaceCase{"Defaults", true, std::nullopt, std::nullopt, "home/.local/share/applications/brindlex-quorvy.desktop",
+                  "home/.config/mimeapps.list"},
+        PlaceCase{"BothSet", true, "/xdg/données", "/xdg/réglages", "xdg/données/applications/brindlex-quorvy.desktop",
+                  "xdg/réglages/mimeapps.list"},
+        PlaceCase{"EmptyValuesIgnored", true, "", "", "home/.local/share/applications/brindlex-quorvy.desktop",
+                  "home/.config/mimeapps.list"},
+        PlaceCase{"RelativeValuesIgnored", true, "xdg/data", "xdg/config",
+                  "home/.local/share/applications/brindlex-quorvy.desktop", "home/.config/mimeapps.list"},
+        PlaceCase{"OnlyConfigSet", true, std::nullopt, "/xdg/config",
+                  "home/.local/share/applications/brindlex-quorvy.desktop", "xdg/config/mimeapps.list"},
+        PlaceCase{"NoHomeNeeded", false, "/xdg/data", "/xdg/config", "xdg/data/applications/brindlex-quorvy.desktop",
+                  "xdg/config/mimeapps.list"},
+        PlaceCase{"HomeNeededButMissing", false, "/xdg/data", std::nullopt, "", ""}),
+    [](const auto& test) { return test.param.label; });
+
 TEST(AssociationEmptyHome, WorksInTheCurrentFolder) {
   const TempDir dir;
   CommandResult result;
   {
     const CurrentFolder inside(dir.path());
-    result = associate_files_in(std::string(), executable, missing_tool(dir));
+    result = associate_files_in(setup_in(std::string(), dir));
   }
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(*result, success_text(entry_relative));
   EXPECT_EQ(read_bytes(dir / entry_relative), desktop_entry_text(executable));
-  EXPECT_EQ(read_bytes(dir / list_relative), block);
+  EXPECT_EQ(read_bytes(dir / list_relative), fresh_groups);
 }
 
 struct FailureCase {
@@ -199,8 +348,8 @@ TEST_P(AssociationFailure, StopsWithItsTextAndKeepsWhatWasThere) {
   const std::optional<Snapshot> before =
       c.kept.empty() ? std::nullopt : std::optional<Snapshot>(snapshot(home / c.kept));
 
-  const auto result = associate_files_in(c.home_set ? std::optional<std::string>(home.path().string()) : std::nullopt,
-                                         executable, missing_tool(home));
+  const auto result =
+      associate_files_in(setup_in(c.home_set ? std::optional<std::string>(home.path().string()) : std::nullopt, home));
   EXPECT_EQ(result, command_failure(c.expected));
   if (c.entry_written) {
     EXPECT_EQ(read_bytes(home / entry_relative), desktop_entry_text(executable));
@@ -224,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EntryIsAFolder", [](const TempDir& h) { make(h, entry_relative); }, true,
                     "écriture .desktop : Is a directory (os error 21)", false, ""},
         FailureCase{"ConfigIsAFile", [](const TempDir& h) { write_bytes(h / ".config", "pas un dossier"); }, true,
-                    "mkdir: File exists (os error 17)", true, ".config"},
+                    "mkdir: Not a directory (os error 20)", true, ".config"},
         FailureCase{"ListLinkIntoMissingFolder",
                     [](const TempDir& h) {
                       make(h, ".config");
@@ -241,6 +390,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "lecture mimeapps : Is a directory (os error 21)", true, std::string(list_relative)}),
     [](const auto& test) { return test.param.label; });
 
+// A database tool made of a shell script.
+std::string tool_script(const TempDir& dir, std::string_view body) {
+  const std::string tool = dir / "update-desktop-database";
+  write_bytes(tool, "#!/bin/sh\n" + std::string(body));
+  fs::permissions(tool, fs::perms::owner_all);
+  return tool;
+}
+
 struct ToolCase {
   std::string label;
   int exit_status;
@@ -252,12 +409,11 @@ class AssociationDatabaseTool : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(AssociationDatabaseTool, RunsOnTheApplicationsFolderWhateverItAnswers) {
   const TempDir home;
-  const std::string tool = home / "refresh-tool";
-  write_bytes(tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\nexit " +
-                        std::to_string(GetParam().exit_status) + "\n");
-  fs::permissions(tool, fs::perms::owner_all);
+  AssociationSetup setup = setup_in(home.path().string(), home);
+  setup.database_tool = tool_script(home, "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\nexit " +
+                                              std::to_string(GetParam().exit_status) + "\n");
 
-  const auto result = associate_files_in(home.path().string(), executable, tool);
+  const auto result = associate_files_in(setup);
   ASSERT_TRUE(result.has_value()) << result.error();
   EXPECT_EQ(read_bytes(home / "arguments"), (home / ".local/share/applications") + "\n");
 }
@@ -265,6 +421,37 @@ TEST_P(AssociationDatabaseTool, RunsOnTheApplicationsFolderWhateverItAnswers) {
 INSTANTIATE_TEST_SUITE_P(Cases, AssociationDatabaseTool,
                          ::testing::Values(ToolCase{"Succeeds", 0}, ToolCase{"Fails", 3}),
                          [](const auto& test) { return test.param.label; });
+
+// Gone, or dead and waiting to be collected by whoever inherited it.
+bool has_ended(const std::string& pid) {
+  const std::string stat = read_bytes("/proc/" + pid + "/stat");
+  const std::size_t state = stat.rfind(") ");
+  return stat.empty() || (state != std::string::npos && stat.compare(state + 2, 1, "Z") == 0);
+}
+
+TEST(AssociationDatabaseToolLimit, OneThatNeverEndsIsStoppedWithWhatItStarted) {
+  using namespace std::chrono_literals;
+  const testing::Watchdog watchdog;
+  const TempDir home;
+  AssociationSetup setup = setup_in(home.path().string(), home);
+  // The shell waits on a child of its own, which must be stopped too.
+  setup.database_tool = tool_script(home, "sleep 60 &\necho $! > \"$(dirname \"$0\")/child\"\nwait\n");
+  setup.tool_time_limit = 1s;
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = associate_files_in(setup);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_EQ(result, command_failure(setup.database_tool + " ne s'est pas terminé à temps et a été arrêté"));
+  EXPECT_EQ(read_bytes(home / entry_relative), desktop_entry_text(executable));
+  EXPECT_EQ(read_bytes(home / list_relative), fresh_groups);
+
+  std::string child = read_bytes(home / "child");
+  ASSERT_TRUE(child.ends_with('\n')) << "the tool never started its child";
+  child.pop_back();
+  // The kill is sent at once but may take a moment to land.
+  for (int tries = 0; tries < 100 && !has_ended(child); ++tries) std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(has_ended(child)) << "process " << child << " outlived the tool";
+}
 
 }  // namespace
 }  // namespace brindlex
