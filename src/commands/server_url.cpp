@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file_reader.hpp"
+#include "base/json_reader.hpp"
 #include "base/identity.hpp"
 #include "base/utf8.hpp"
 
@@ -71,7 +72,7 @@ std::optional<std::string> server_url_from_config(std::string_view text) {
   // does not allow one.
   if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
 
-  const auto document = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const auto document = read_json(text);
   if (!document.is_object()) return std::nullopt;  // also a parse failure (discarded)
   const auto member = document.find("server_url");
   if (member == document.end() || !member->is_string()) return std::nullopt;
