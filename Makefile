@@ -4,8 +4,11 @@
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# `make fuzz`: seconds per target, and which targets (all by default).
+FUZZ_SECONDS ?= 180
+FUZZ_TARGETS ?=
 
-.PHONY: all deps build test unit-test sanitize-test integration-test bench run install package clean
+.PHONY: all deps build test unit-test sanitize-test integration-test fuzz bench run install package clean
 
 all: build
 
@@ -16,12 +19,22 @@ build: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
-# Unit tests twice (plain and under ASan + UBSan), then the window tests.
+# Unit tests twice (plain and under ASan + UBSan), then the window tests,
+# then a short run of each fuzz target.
 test: build
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
 	ctest --preset default
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz
+
+# The fuzz targets for longer; what they find stays in tests/fuzz/found/.
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tests/fuzz/run-long.sh $(FUZZ_TARGETS)
 
 bench: build
 	@bash bench/run-benchmarks.sh
@@ -40,4 +53,4 @@ package: build
 	cpack --config build/CPackConfig.cmake
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz

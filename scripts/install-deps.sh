@@ -7,6 +7,8 @@ packages=(
   # toolchain and unit tests
   g++ cmake make pkg-config git libglib2.0-bin
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang's libFuzzer and sanitizers, and a symbolizer for their reports
+  clang-19 libclang-rt-19-dev llvm-19
   # the program
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libayatana-appindicator3-dev
   nlohmann-json3-dev libsimdjson-dev libbrotli-dev brotli

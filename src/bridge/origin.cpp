@@ -67,11 +67,16 @@ std::optional<Origin> parse_origin(std::string_view address) {
     host = authority.substr(0, sep);
     port = authority.substr(sep + 1);
   }
-  if (host.empty()) return std::nullopt;
+  // Only an IPv6 literal, in its brackets, may hold a ':'; otherwise
+  // "http://a:b:" would be host "a:b", which reads back as host "a" with
+  // a broken port.
+  if (host.empty() || (!host.starts_with('[') && host.find(':') != std::string_view::npos)) return std::nullopt;
   origin.host = lower(host);
 
   origin.port = default_port(origin.scheme);
   if (!port.empty()) {
+    // Digits only: the number reader would take "-0" for 0.
+    if (!std::ranges::all_of(port, [](unsigned char c) { return std::isdigit(c) != 0; })) return std::nullopt;
     int value = 0;
     const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
     if (error != std::errc() || end != port.data() + port.size() || value < 0 || value > 65535) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/json_reader.hpp"
 #include "base/json_writer.hpp"
 #include "base/utf8.hpp"
 
@@ -48,7 +49,7 @@ std::size_t nesting_depth(std::string_view text, std::size_t limit) {
 std::optional<nlohmann::json> header_line(std::string_view& rest, std::size_t size) {
   const std::size_t newline = rest.substr(0, header_limit + 1).find('\n');
   if (newline == std::string_view::npos) return std::nullopt;
-  auto line = nlohmann::json::parse(rest.substr(0, newline), nullptr, false);
+  auto line = read_json(rest.substr(0, newline));
   rest.remove_prefix(newline + 1);
   if (line.is_discarded() || !line.is_array() || line.size() != size) return std::nullopt;
   return line;
@@ -109,7 +110,7 @@ std::expected<nlohmann::json, std::string> parse_call_arguments(std::string_view
     return std::unexpected(invalid_args_text(
         command, "the arguments are nested deeper than " + std::to_string(limits.max_depth) + " levels"));
   }
-  auto arguments = nlohmann::json::parse(text, nullptr, false);
+  auto arguments = read_json(text);
   if (arguments.is_discarded()) return std::unexpected(invalid_args_text(command, "the arguments are not valid JSON"));
   if (!arguments.is_object()) {
     return std::unexpected(invalid_args_text(command, describe_type_mismatch(arguments, "an object")));

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/file_reader.hpp"
+#include "base/json_reader.hpp"
 #include "base/identity.hpp"
 #include "base/utf8.hpp"
 
@@ -61,18 +62,22 @@ std::optional<std::string> from_config_file() {
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   const auto text = read_utf8_file(path);
   if (!text) return std::nullopt;
+  return server_url_from_config(*text);
+}
+
+}  // namespace
+
+std::optional<std::string> server_url_from_config(std::string_view text) {
   // The JSON reader would quietly skip a byte-order mark; the file format
   // does not allow one.
-  if (text->starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  if (text.starts_with("\xEF\xBB\xBF")) return std::nullopt;
 
-  const auto document = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  const auto document = read_json(text);
   if (!document.is_object()) return std::nullopt;  // also a parse failure (discarded)
   const auto member = document.find("server_url");
   if (member == document.end() || !member->is_string()) return std::nullopt;
   return non_blank(member->get_ref<const std::string&>());
 }
-
-}  // namespace
 
 std::string_view trim_unicode_whitespace(std::string_view text) {
   std::size_t begin = 0;

@@ -3,6 +3,7 @@
 // server_url in ~/.config/brindlex-vellumory/config.json, then the
 // built-in default. Read afresh at every call.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,12 @@ inline constexpr std::string_view server_url_variable = "BRINDLEX_SERVER_URL";
 inline constexpr std::string_view config_relative_path = ".config/brindlex-vellumory/config.json";
 
 std::string resolve_server_url();
+
+// The address that the configuration file's text (valid UTF-8, as read)
+// gives: its `server_url` member trimmed, or nothing when the text is no
+// JSON object, starts with a byte-order mark, or has no such string or a
+// blank one.
+std::optional<std::string> server_url_from_config(std::string_view text);
 
 // Removes every Unicode White_Space character from both ends of valid
 // UTF-8 text.

@@ -163,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Arguments: a JSON object or a clear refusal, never "missing key".
         WireCase{"broken_json", wire("read_text_file", trusted, R"({"path": )"), command_failure(not_json)},
         WireCase{"lone_surrogate", wire("read_text_file", trusted, R"({"path":"\ud800"})"), command_failure(not_json)},
+        // The JSON reader would stop at the NUL and take what comes before it.
+        WireCase{"text_after_a_nul", wire("read_text_file", trusted, std::string(R"({"path":"/x"})") + '\0' + "]]"),
+                 command_failure(not_json)},
         WireCase{"arguments_in_an_array", wire("read_text_file", trusted, R"([{"path":"/x"}])"),
                  command_failure("invalid args for command `read_text_file`: expected an object, found an array")},
         WireCase{"arguments_a_string", wire("dir_exists", trusted, R"("/")"),

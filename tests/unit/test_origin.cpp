@@ -26,7 +26,8 @@ TEST(OriginParsing, ReadsSchemeHostAndPort) {
 
 TEST(OriginParsing, RejectsWhatHasNoHierarchicalOrigin) {
   for (const char* address : {"null", "", "localhost:8080", "example.com/app", "mailto:a@b", "http://", "http://h:99999/",
-                              "http://h:8x/", "http://[::1/", "1http://h/"}) {
+                              "http://h:8x/", "http://[::1/", "1http://h/", "http://a:b:", "http://a:b:80/",
+                              "http://h:-0/", "http://h:+80/"}) {
     EXPECT_FALSE(parse_origin(address)) << address;
   }
 }

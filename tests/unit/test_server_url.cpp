@@ -152,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"two_documents", R"({"server_url": "https://x"} {})", std::nullopt},
         ConfigCase{"comment", "{\"server_url\": \"https://x\"} // note", std::nullopt},
         ConfigCase{"trailing_comma", R"({"server_url": "https://x",})", std::nullopt},
+        ConfigCase{"text_after_a_nul", std::string_view("{\"server_url\": \"https://x\"}\0 x", 30), std::nullopt},
         ConfigCase{"byte_order_mark", "\xEF\xBB\xBF{\"server_url\": \"https://x\"}", std::nullopt},
         ConfigCase{"not_utf8", "{\"server_url\": \"https://caf\xE9.example\"}", std::nullopt}),
     [](const auto& instance) { return std::string(instance.param.name); });
