@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_reader.hpp"
 #include "host/committed_document.hpp"
 #include "host/host_scripts.hpp"
 #include "host/watch_script.hpp"
@@ -24,7 +25,7 @@ struct InputFrames {
 
 // "[origin, [ancestor origins]]", as the watch script writes it.
 std::optional<FrameIdentity> identity_of(std::string_view text) {
-  const auto told = nlohmann::json::parse(text, nullptr, false);
+  const auto told = read_json(text);
   if (!told.is_array() || told.size() != 2 || !told[0].is_string() || !told[1].is_array()) return std::nullopt;
   if (!std::ranges::all_of(told[1], [](const nlohmann::json& origin) { return origin.is_string(); })) {
     return std::nullopt;
