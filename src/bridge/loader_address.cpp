@@ -4,9 +4,9 @@
 
 namespace brindlex {
 
-std::string script_string_literal(std::string_view text) {
+std::string script_literal(const nlohmann::json& value) {
   std::string json;
-  append_json(json, nlohmann::json(std::string(text)));
+  append_json(json, value);
   std::string literal;
   literal.reserve(json.size());
   for (std::size_t i = 0; i < json.size(); ++i) {
@@ -24,12 +24,16 @@ std::string script_string_literal(std::string_view text) {
   return literal;
 }
 
-void write_server_address(std::string& page, std::string_view address) {
-  const std::string literal = script_string_literal(address);
-  for (std::size_t at = page.find(server_address_slot); at != std::string::npos;
-       at = page.find(server_address_slot, at + literal.size())) {
-    page.replace(at, server_address_slot.size(), literal);
+std::string script_string_literal(std::string_view text) { return script_literal(nlohmann::json(std::string(text))); }
+
+void write_script_slots(std::string& page, std::string_view slot, std::string_view literal) {
+  for (std::size_t at = page.find(slot); at != std::string::npos; at = page.find(slot, at + literal.size())) {
+    page.replace(at, slot.size(), literal);
   }
+}
+
+void write_server_address(std::string& page, std::string_view address) {
+  write_script_slots(page, server_address_slot, script_string_literal(address));
 }
 
 }  // namespace brindlex

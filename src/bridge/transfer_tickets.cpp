@@ -3,24 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "base/hex_text.hpp"
 #include "base/random_bytes.hpp"
 
 namespace brindlex {
-namespace {
-
-std::string hex(std::span<const std::byte> bytes) {
-  constexpr const char* digits = "0123456789abcdef";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (const std::byte b : bytes) {
-    const auto value = static_cast<unsigned>(b);
-    text += digits[value >> 4];
-    text += digits[value & 0xF];
-  }
-  return text;
-}
-
-}  // namespace
 
 TransferTickets::TransferTickets() : TransferTickets(std::chrono::steady_clock::now, fill_random_bytes) {}
 
@@ -35,7 +21,7 @@ std::string TransferTickets::issue(std::string_view origin, Redeemed what) {
   std::string ticket;
   do {
     m_random(bytes);
-    ticket = hex(bytes);
+    ticket = hex_text(bytes);
   } while (m_tickets.contains(ticket));
   const bool first = m_tickets.empty();
   m_tickets.emplace(ticket, Ticket{parse_origin(origin), m_clock() + lifetime, std::move(what)});

@@ -16,6 +16,7 @@
 #include "commands/app_state.hpp"
 #include "commands/server_url.hpp"
 #include "commands/startup_capture.hpp"
+#include "shell/failure_page_book.hpp"
 #include "host/browser_features.hpp"
 #include "host/committed_document.hpp"
 #include "host/embedded_scheme.hpp"
@@ -70,11 +71,17 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   // Resolved once: the loader page leaves for this address without asking,
   // and its origin is the one trusted.
   const std::string server_address = resolve_server_url();
+  // The failure pages the embedded scheme serves: made before the context,
+  // so that it outlives it.
+  FailurePageBook failure_pages;
   const auto context = create_persistent_web_context();
   look_up_server_name(context.get(), server_address);
   enable_web_sandbox(context.get(), sandbox_trial);
   register_embedded_scheme(context.get(), pages,
-                           [server_address](std::string& page) { write_server_address(page, server_address); });
+                           [server_address, &failure_pages](std::string_view address, std::string& page) {
+                             write_server_address(page, server_address);
+                             if (const auto failure = failure_pages.find(address)) write_failure_page(page, *failure);
+                           });
   TransferTickets transfers;
   TransferScheme transfer_scheme(context.get(), transfers);
   const auto content = adopt(webkit_user_content_manager_new());
@@ -86,7 +93,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   track_committed_document(main.web_view);
   events.attach(main.web_view);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  const Safeguards safeguards(context.get(), main, events);
+  const Safeguards safeguards(context.get(), main, events, failure_pages);
 
   GtkFileDialogs dialogs;
   ImageTable images;

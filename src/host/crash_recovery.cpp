@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "shell/failure_page.hpp"
 #include "host/gobject_ptr.hpp"
 
 namespace brindlex::host {
@@ -21,7 +20,8 @@ CrashCause cause_of(WebKitWebProcessTerminationReason reason) {
 
 }  // namespace
 
-CrashRecovery::CrashRecovery(WebKitWebView* view, std::function<bool()> closing) : m_closing(std::move(closing)) {
+CrashRecovery::CrashRecovery(WebKitWebView* view, std::function<bool()> closing, FailurePageBook& book)
+    : m_closing(std::move(closing)), m_book(book) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), this);
 }
 
@@ -49,7 +49,7 @@ void CrashRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminati
         if (!next->self->m_closing()) webkit_web_view_load_uri(next->view.get(), next->url.c_str());
         return G_SOURCE_REMOVE;
       },
-      new Next{&self, retain(view), failure_page_url(crash_page(cause, after, address))},
+      new Next{&self, retain(view), self.m_book.file(crash_page(cause, after, address))},
       [](gpointer pending) { delete static_cast<Next*>(pending); });
 }
 

@@ -9,13 +9,15 @@
 #include <functional>
 
 #include "shell/crash_rule.hpp"
+#include "shell/failure_page_book.hpp"
 
 namespace brindlex::host {
 
 class CrashRecovery {
  public:
   // While `closing()` holds, the end of the page is expected and left alone.
-  CrashRecovery(WebKitWebView* view, std::function<bool()> closing);
+  // The page shown in its place is filed in `book`.
+  CrashRecovery(WebKitWebView* view, std::function<bool()> closing, FailurePageBook& book);
   CrashRecovery(const CrashRecovery&) = delete;
   CrashRecovery& operator=(const CrashRecovery&) = delete;
 
@@ -23,6 +25,7 @@ class CrashRecovery {
   static void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
 
   std::function<bool()> m_closing;
+  FailurePageBook& m_book;
   CrashRule m_rule;
 };
 

@@ -24,7 +24,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   }
 
   auto* expanded = new std::string(expand(*file));
-  if (set->filter) set->filter(*expanded);
+  if (set->filter) set->filter(webkit_uri_scheme_request_get_uri(request), *expanded);
   g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
       expanded->data(), expanded->size(), [](gpointer text) { delete static_cast<std::string*>(text); }, expanded);
   const auto length = static_cast<gint64>(g_bytes_get_size(bytes));

@@ -46,8 +46,8 @@ struct BodyCheck {
 
 }  // namespace
 
-LoadFailurePages::LoadFailurePages(WebKitWebView* view, EventHub& events)
-    : m_view(view), m_events(events), m_monitor(retain(g_network_monitor_get_default())) {
+LoadFailurePages::LoadFailurePages(WebKitWebView* view, EventHub& events, FailurePageBook& book)
+    : m_view(view), m_events(events), m_book(book), m_monitor(retain(g_network_monitor_get_default())) {
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -88,7 +88,7 @@ void LoadFailurePages::show(const LoadFailure& failure, const std::string& addre
     m_failing_address = address;
     m_failures_in_a_row = 0;
   }
-  replace_page(m_view, failure_page_url(load_failure_page(failure, address, m_failures_in_a_row)));
+  replace_page(m_view, m_book.file(load_failure_page(failure, address, m_failures_in_a_row)));
 }
 
 // The page is there: the next failure starts counting afresh.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/failure_page_book.hpp"
 #include "shell/load_failure.hpp"
 #include "host/event_hub.hpp"
 #include "host/gobject_ptr.hpp"
@@ -23,7 +24,9 @@ inline constexpr std::string_view network_changed_event = "brindlex://network-ch
 
 class LoadFailurePages {
  public:
-  LoadFailurePages(WebKitWebView* view, EventHub& events);
+  // The pages shown are filed in `book`, which the embedded scheme serves
+  // them from.
+  LoadFailurePages(WebKitWebView* view, EventHub& events, FailurePageBook& book);
   LoadFailurePages(const LoadFailurePages&) = delete;
   LoadFailurePages& operator=(const LoadFailurePages&) = delete;
   ~LoadFailurePages();
@@ -41,6 +44,7 @@ class LoadFailurePages {
 
   WebKitWebView* m_view;
   EventHub& m_events;
+  FailurePageBook& m_book;
   GObjectPtr<GNetworkMonitor> m_monitor;
   gulong m_monitor_handler = 0;
   bool m_load_failed = false;     // the current load ended on a failure page

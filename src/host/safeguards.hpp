@@ -15,11 +15,11 @@
 namespace brindlex::host {
 
 struct Safeguards {
-  Safeguards(WebKitWebContext* context, const MainWindow& main, EventHub& events)
+  Safeguards(WebKitWebContext* context, const MainWindow& main, EventHub& events, FailurePageBook& failure_pages)
       : close(main.window, main.web_view),
-        failures(main.web_view, events),
+        failures(main.web_view, events, failure_pages),
         connecting(main.web_view, main.overlay),
-        crashes(main.web_view, [this] { return close.closing(); }),
+        crashes(main.web_view, [this] { return close.closing(); }, failure_pages),
         downloads(context, main.window, main.overlay) {}
 
   CloseGuard close;

@@ -3,59 +3,29 @@
 #include <algorithm>
 #include <array>
 
+#include "bridge/loader_address.hpp"
 #include "bridge/origin.hpp"
 
 namespace brindlex {
-namespace {
-
-bool is_unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-void append_encoded(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (is_unreserved(byte)) {
-      out += c;
-    } else {
-      out += '%';
-      out += hex[byte >> 4];
-      out += hex[byte & 0x0F];
-    }
-  }
-}
-
-void append_parameter(std::string& url, std::string_view name, std::string_view value) {
-  if (value.empty()) return;
-  url += url.ends_with(failure_page_path) ? '?' : '&';
-  url += name;
-  url += '=';
-  append_encoded(url, value);
-}
-
-}  // namespace
-
-std::string failure_page_url(const FailurePage& page) {
-  std::string url = std::string(embedded_root) + std::string(failure_page_path);
-  append_parameter(url, "title", page.title);
-  append_parameter(url, "reason", page.reason);
-  append_parameter(url, "detail", page.detail);
-  append_parameter(url, "address", page.address);
-  append_parameter(url, "action", page.action);
-  if (page.retry_in) {
-    append_parameter(url, "retry_in", std::to_string(*page.retry_in));
-    append_parameter(url, "countdown", page.countdown);
-  }
-  return url;
-}
 
 bool is_failure_page(std::string_view uri) {
   const std::string prefix = std::string(embedded_root) + std::string(failure_page_path);
   if (!uri.starts_with(prefix)) return false;
   uri.remove_prefix(prefix.size());
   return uri.empty() || uri.front() == '?' || uri.front() == '#';
+}
+
+void write_failure_page(std::string& html, const FailurePage& page) {
+  const nlohmann::json data{
+      {"title", page.title},
+      {"reason", page.reason},
+      {"detail", page.detail},
+      {"address", page.address},
+      {"action", page.action},
+      {"retry_in", page.retry_in ? nlohmann::json(*page.retry_in) : nlohmann::json()},
+      {"countdown", page.countdown},
+  };
+  write_script_slots(html, failure_page_slot, script_literal(data));
 }
 
 int retry_delay_seconds(int failures_in_a_row) {

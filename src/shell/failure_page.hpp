@@ -1,8 +1,10 @@
 #pragma once
 // The program's own page for a window that cannot show what it should
-// (brindlex://localhost/failure.html). Everything it shows travels in its
-// query and the page sets it as text, so nothing from outside is ever
-// read as markup.
+// (brindlex://localhost/failure.html). What it shows is written into its
+// script as data when it is served, from the page the program filed (see
+// failure_page_book.hpp), and the page sets it as text: nothing comes
+// from the page's own address, and nothing from outside is ever read as
+// markup.
 
 #include <optional>
 #include <string>
@@ -14,6 +16,10 @@ namespace brindlex {
 
 inline constexpr std::string_view failure_page_path = "/failure.html";
 
+// Where the page's script finds what to show: a script expression that
+// reads as null, and so as "nothing to show", when nothing replaces it.
+inline constexpr std::string_view failure_page_slot = "/*failure-page*/null";
+
 struct FailurePage {
   std::string title;
   std::string reason;
@@ -24,8 +30,11 @@ struct FailurePage {
   std::string countdown{};       // the words that "<n> s…" follows meanwhile
 };
 
-std::string failure_page_url(const FailurePage& page);
 bool is_failure_page(std::string_view uri);
+
+// Writes `page` into the slot of `html`, as a literal that no text of it
+// can break out of.
+void write_failure_page(std::string& html, const FailurePage& page);
 
 // The wait before the next automatic retry, growing with the failures in
 // a row: a few seconds at first, a minute at most.

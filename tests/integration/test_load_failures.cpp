@@ -5,7 +5,6 @@
 // as sent.
 #include <gio/gio.h>
 
-#include "shell/failure_page.hpp"
 #include "harness/tls_certificate.hpp"
 #include "integration_test.hpp"
 
@@ -140,54 +139,6 @@ TEST_F(LoadFailureIntegration, ServerErrorWithABodyIsShownAsSent) {
   ASSERT_TRUE(await_report("error-page"));
   ASSERT_TRUE(await_report("still-shown"));
   EXPECT_EQ(requests_for(*trusted, "/app"), 1U) << "a page the server wrote is not retried";
-}
-
-// The page itself, loaded in a frame of its own origin with the address
-// the program builds: outside text arrives as text, the button loads only
-// a web address.
-TEST_F(LoadFailureIntegration, FailurePageShowsOutsideTextAsText) {
-  trusted->serve("/retried", trusted_page("t.report({ who: 'retried', href: location.href });"));
-  const std::string hostile = "<img src=x onerror=\"parent.t.report({ who: 'injected' })\">";
-  const FailurePage web = load_failure_page({"Impossible de joindre le serveur", "La raison " + hostile, hostile},
-                                            trusted->url("/retried?q=<b>x</b>"), 0);
-  const FailurePage script = load_failure_page({"Adresse non prise en charge", "Raison", "", false},
-                                               "javascript:parent.t.report({who:'injected'})", 0);
-  serve_embedded_script("const pages = " + js({failure_page_url(web), failure_page_url(script)}) + ";\n" + R"JS(
-    const open = (url) => new Promise((resolve) => {
-      const frame = document.createElement("iframe");
-      frame.addEventListener("load", () => resolve(frame), { once: true });
-      frame.src = url;
-      document.body.appendChild(frame);
-    });
-    const read = (frame) => {
-      const d = frame.contentDocument;
-      const shown = (id) => d.getElementById(id).hidden ? null : d.getElementById(id).textContent;
-      return { title: shown("title"), reason: shown("reason"), detail: shown("detail"), address: shown("address"),
-               action: shown("action"), status: shown("status"), images: d.querySelectorAll("img").length };
-    };
-    const web = await open(pages[0]);
-    const script = await open(pages[1]);
-    await t.report({ who: "pages", web: read(web), script: read(script) });
-    script.contentDocument.getElementById("action").click();
-    web.contentDocument.getElementById("action").click();
-  )JS");
-  start_program(std::nullopt, test_pages_program());
-
-  const auto pages = await_report("pages");
-  ASSERT_TRUE(pages);
-  EXPECT_EQ(pages->at("web"), (nlohmann::json{{"title", "Impossible de joindre le serveur"},
-                                              {"reason", "La raison " + hostile},
-                                              {"detail", "Détail : " + hostile},
-                                              {"address", trusted->url("/retried?q=<b>x</b>")},
-                                              {"action", "Réessayer"},
-                                              {"status", "Nouvel essai automatique dans 2 s…"},
-                                              {"images", 0}}));
-  EXPECT_EQ(pages->at("script").at("action"), nullptr) << "no button for what is not a web address";
-  EXPECT_EQ(pages->at("script").at("status"), "");
-  const auto retried = await_report("retried");
-  ASSERT_TRUE(retried);
-  EXPECT_EQ(retried->at("href"), trusted->url("/retried?q=%3Cb%3Ex%3C/b%3E"));
-  EXPECT_FALSE(reports.await("injected", Deadline(1s)));
 }
 
 }  // namespace

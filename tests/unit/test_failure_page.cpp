@@ -2,54 +2,57 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "base/percent_decoding.hpp"
+#include <nlohmann/json.hpp>
 
 namespace brindlex {
 namespace {
 
-// The query as the page reads it (URLSearchParams).
-std::map<std::string, std::string> query_of(const std::string& url) {
-  std::map<std::string, std::string> query;
-  const std::size_t mark = url.find('?');
-  if (mark == std::string::npos) return query;
-  std::string_view rest = std::string_view(url).substr(mark + 1);
-  while (!rest.empty()) {
-    const std::string_view pair = rest.substr(0, rest.find('&'));
-    rest.remove_prefix(std::min(rest.size(), pair.size() + 1));
-    const std::size_t equals = pair.find('=');
-    EXPECT_EQ(pair.substr(equals + 1).find_first_of("+ <>\"'#?&"), std::string_view::npos) << pair;
-    query[std::string(pair.substr(0, equals))] = percent_decode(pair.substr(equals + 1));
+constexpr std::string_view before = "<script>\"use strict\";\nconst page = ";
+constexpr std::string_view after = " || {};\n</script></body></html>";
+
+// What a page served with `page` has in its slot; nothing if the rest of
+// the page changed.
+std::string written(const FailurePage& page) {
+  std::string html = std::string(before) + std::string(failure_page_slot) + std::string(after);
+  write_failure_page(html, page);
+  if (!html.starts_with(before) || !html.ends_with(after)) return {};
+  return html.substr(before.size(), html.size() - before.size() - after.size());
+}
+
+TEST(FailurePageData, NoTextOfThePageCanLeaveItsScript) {
+  const std::string hostile =
+      "</script><script>alert(1)</script> </SCRIPT> <!-- <script> \" ' \\ \n \xE2\x80\xA8\xE2\x80\xA9 « é »";
+  const FailurePage page{"Titre " + hostile, "Raison " + hostile, hostile,
+                         "http://127.0.0.1:8080/app?x=</script>", "Réessayer " + hostile, 8, hostile};
+  const std::string literal = written(page);
+  ASSERT_FALSE(literal.empty());
+  // No way out of the script element, no comment opening, no line break
+  // that would end a literal...
+  for (const std::string_view banned : {"<", "\n", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    EXPECT_EQ(literal.find(banned), std::string::npos) << literal;
   }
-  return query;
+  // ...and the page reads back every text as it was.
+  EXPECT_EQ(nlohmann::json::parse(literal), (nlohmann::json{{"title", page.title},
+                                                            {"reason", page.reason},
+                                                            {"detail", hostile},
+                                                            {"address", page.address},
+                                                            {"action", page.action},
+                                                            {"retry_in", 8},
+                                                            {"countdown", hostile}}));
 }
 
-TEST(FailurePageUrl, CarriesOutsideTextIntactInItsQuery) {
-  const std::string hostile = "<img src=x onerror=alert(1)> & a+b=c #?%20 « é »";
-  FailurePage page{"Titre", "Raison : " + hostile, hostile, "http://127.0.0.1:8080/app?x=1&y=2#z", "Réessayer", 8,
-                   "Nouvel essai automatique dans"};
-  const std::string url = failure_page_url(page);
-  EXPECT_TRUE(url.starts_with("brindlex://localhost/failure.html?")) << url;
-  EXPECT_TRUE(is_failure_page(url));
-  const auto query = query_of(url);
-  EXPECT_EQ(query, (std::map<std::string, std::string>{{"title", "Titre"},
-                                                       {"reason", "Raison : " + hostile},
-                                                       {"detail", hostile},
-                                                       {"address", "http://127.0.0.1:8080/app?x=1&y=2#z"},
-                                                       {"action", "Réessayer"},
-                                                       {"retry_in", "8"},
-                                                       {"countdown", "Nouvel essai automatique dans"}}));
+TEST(FailurePageData, InvalidTextArrivesReplacedAndAWaitOnlyWhenThereIsOne) {
+  const auto data = nlohmann::json::parse(written({"Titre \xFF", "Raison"}));
+  EXPECT_EQ(data.at("title"), "Titre \xEF\xBF\xBD");
+  EXPECT_EQ(data.at("retry_in"), nullptr);
+  EXPECT_EQ(data.at("address"), "");
 }
 
-TEST(FailurePageUrl, LeavesOutWhatIsEmpty) {
-  const auto query = query_of(failure_page_url({"Titre", "Raison"}));
-  EXPECT_EQ(query, (std::map<std::string, std::string>{{"title", "Titre"}, {"reason", "Raison"}}));
-}
-
-TEST(FailurePageUrl, RecognisesOnlyItsOwnPage) {
-  EXPECT_TRUE(is_failure_page("brindlex://localhost/failure.html"));
-  EXPECT_TRUE(is_failure_page("brindlex://localhost/failure.html#x"));
+TEST(FailurePageAddress, RecognisesOnlyItsOwnPage) {
+  for (const char* own : {"brindlex://localhost/failure.html", "brindlex://localhost/failure.html#x",
+                          "brindlex://localhost/failure.html?page=0123456789abcdef0123456789abcdef"}) {
+    EXPECT_TRUE(is_failure_page(own)) << own;
+  }
   for (const char* other : {"brindlex://localhost/", "brindlex://localhost/failure.htmlx",
                             "http://localhost/failure.html", "brindlex://localhost/failure"}) {
     EXPECT_FALSE(is_failure_page(other)) << other;
