@@ -51,6 +51,7 @@ LoadFailurePages::LoadFailurePages(WebKitWebView* view, EventHub& events, Failur
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), this);
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_tls_failed), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   m_monitor_handler = g_signal_connect(m_monitor.get(), "network-changed", G_CALLBACK(on_network_changed), this);
 }
 
@@ -74,6 +75,31 @@ void LoadFailurePages::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gp
   auto& self = *static_cast<LoadFailurePages*>(data);
   if (event == WEBKIT_LOAD_STARTED) self.m_load_failed = false;
   if (event == WEBKIT_LOAD_FINISHED && !self.m_load_failed) self.check_http_answer();
+}
+
+// An HTTP error that says it has nothing to show is known before it
+// would become the window's document: the failure page then takes the
+// place of the page the window holds, leaving no empty page in its
+// history. A body of unknown length is looked at once it has arrived.
+gboolean LoadFailurePages::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                            WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  if (headers == nullptr || soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH ||
+      soup_message_headers_get_content_length(headers) != 0) {
+    return FALSE;
+  }
+  const auto status = static_cast<int>(webkit_uri_response_get_status_code(response));
+  const char* phrase = soup_status_get_phrase(static_cast<guint>(status));
+  const auto failure = empty_http_error(status, phrase != nullptr ? phrase : "", 0);
+  if (!failure) return FALSE;
+  const char* uri = webkit_uri_response_get_uri(response);
+  webkit_policy_decision_ignore(decision);
+  static_cast<LoadFailurePages*>(self)->show(*failure, uri != nullptr ? uri : "");
+  return TRUE;
 }
 
 void LoadFailurePages::on_network_changed(GNetworkMonitor*, gboolean available, gpointer self) {

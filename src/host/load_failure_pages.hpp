@@ -36,6 +36,8 @@ class LoadFailurePages {
   static gboolean on_tls_failed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags flags,
                                 gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
   static void on_network_changed(GNetworkMonitor*, gboolean available, gpointer self);
 
   void show(const LoadFailure& failure, const std::string& address);
