@@ -34,11 +34,12 @@ std::optional<std::array<std::string, N>> string_arguments(Invocation& call, std
 // runs on the file queue with its own copy of them.
 template <std::size_t N, typename Work>
 void queue_with_string_arguments(Invocation& call, CommandContext& context, std::string_view command,
-                                 const std::array<std::string_view, N>& keys, Work work) {
+                                 const std::array<std::string_view, N>& keys, Work work,
+                                 WorkKind kind = WorkKind::reading) {
   auto values = string_arguments(call, command, keys);
   if (!values) return;
   context.files.run([values = std::move(*values), work]() mutable { return std::apply(work, std::move(values)); },
-                    std::move(call.responder));
+                    std::move(call.responder), kind);
 }
 
 void show_picker(Invocation& call, CommandContext& context, DialogRequest request) {
@@ -51,12 +52,13 @@ constexpr std::array commands{
     CommandSpec{"get_server_url", false,
                 [](Invocation&& call, CommandContext& context) {
                   // Reads the configuration file.
-                  context.files.run([] { return CommandResult(resolve_server_url()); }, std::move(call.responder));
+                  context.files.run([] { return CommandResult(resolve_server_url()); }, std::move(call.responder),
+                                    WorkKind::reading);
                 }},
     CommandSpec{"open_from_arg", false,
                 [](Invocation&& call, CommandContext& context) {
                   context.files.run([&state = context.state] { return open_from_arg(state); },
-                                    std::move(call.responder));
+                                    std::move(call.responder), WorkKind::reading);
                 }},
     CommandSpec{"read_text_file", true,
                 [](Invocation&& call, CommandContext& context) {
@@ -74,12 +76,14 @@ constexpr std::array commands{
                           auto content = upload->receive();
                           if (!content) return command_failure(std::move(content.error()));
                           return write_text_file(path, *content);
-                        });
+                        },
+                        WorkKind::writing);
                     return;
                   }
                   queue_with_string_arguments<2>(
                       call, context, "write_text_file", {"path", "content"},
-                      [](std::string path, std::string content) { return write_text_file(path, content); });
+                      [](std::string path, std::string content) { return write_text_file(path, content); },
+                      WorkKind::writing);
                 },
                 "content"},
     CommandSpec{"list_dir", true,
@@ -95,7 +99,7 @@ constexpr std::array commands{
                 }},
     CommandSpec{"associate_files", false,
                 [](Invocation&& call, CommandContext& context) {
-                  context.files.run([] { return associate_files(); }, std::move(call.responder));
+                  context.files.run([] { return associate_files(); }, std::move(call.responder), WorkKind::writing);
                 }},
     CommandSpec{"pick_directory", false,
                 [](Invocation&& call, CommandContext& context) { show_picker(call, context, directory_request()); }},

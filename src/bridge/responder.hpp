@@ -43,6 +43,9 @@ class Responder {
     if (m_callback) deliver(prepare(std::move(result)));
   }
 
+  // The window the answer was for has gone: there is nobody to answer.
+  void abandon() { m_callback = nullptr; }
+
   static constexpr const char* unanswered_text = "La commande s'est terminée sans réponse";
 
  private:

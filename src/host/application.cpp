@@ -23,6 +23,7 @@
 #include "host/engine_origin.hpp"
 #include "host/event_hub.hpp"
 #include "host/file_work_queue.hpp"
+#include "host/page_work_queue.hpp"
 #include "host/gtk_file_dialogs.hpp"
 #include "host/gtk_host_operations.hpp"
 #include "host/host_scripts.hpp"
@@ -55,6 +56,31 @@ nlohmann::json drop_payload(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) list.push_back(lossy_utf8(path));
   return {{"paths", std::move(list)}};
 }
+
+// One window's end of the bridge: the pipeline, judging callers against
+// the window's own committed top document, with the window's own file
+// calls, kept and dropped with its own pages.
+struct WindowPipeline {
+  WindowPipeline(WebKitWebView* view, FileWorkQueue& files, std::optional<Origin> trusted, AppState& state,
+                 FileDialogs& dialogs, HostOperations& operations, TransferTickets* tickets, ResultPush* push)
+      : view_files(files, view),
+        pipeline(CallerContext{std::move(trusted), [this] { return committed_top(); }},
+                 CommandContext{state, dialogs, view_files}, operations, tickets, push) {
+    g_weak_ref_init(&view_ref, view);
+  }
+  ~WindowPipeline() { g_weak_ref_clear(&view_ref); }
+  WindowPipeline(const WindowPipeline&) = delete;
+  WindowPipeline& operator=(const WindowPipeline&) = delete;
+
+  std::optional<Origin> committed_top() {
+    const auto view = adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&view_ref)));
+    return view ? committed_top_origin(view.get()) : std::nullopt;
+  }
+
+  GWeakRef view_ref{};
+  PageWorkQueue view_files;
+  CallPipeline pipeline;
+};
 
 }  // namespace
 
@@ -93,12 +119,13 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   track_committed_document(main.web_view);
   events.attach(main.web_view);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  const Safeguards safeguards(context.get(), main, events, failure_pages);
+  // Before the safeguards, which wait on it when the window closes, and
+  // outliving them.
+  FileWorkQueue files;
+  const Safeguards safeguards(context.get(), main, events, failure_pages, files);
 
   GtkFileDialogs dialogs;
   ImageTable images;
-  FileWorkQueue files;
-  files.follow_page_of(main.web_view);
   transfer_scheme.serve_view(main.web_view);
   GtkHostOperations operations(HostServices{main.window, main.web_view, dialogs, events, images});
   const std::optional<Origin> trusted = trusted_server_origin(engine_origin_of(server_address));
@@ -106,18 +133,16 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   // window's top document; all of them run the host operations of `main`.
   // Only the main window's pipeline sends large payloads by transfer: the
   // transfer scheme serves that view alone, and popups keep the message path.
-  const auto make_bridge = [&](WebKitUserContentManager* manager, std::function<std::optional<Origin>()> committed_top,
-                               TransferTickets* tickets, ResultPush* push) {
-    auto pipeline = std::make_shared<CallPipeline>(CallerContext{trusted, std::move(committed_top)},
-                                                   CommandContext{state, dialogs, files}, operations, tickets, push);
+  const auto make_bridge = [&](WebKitUserContentManager* manager, WebKitWebView* view, TransferTickets* tickets,
+                               ResultPush* push) {
+    auto window = std::make_shared<WindowPipeline>(view, files, trusted, state, dialogs, operations, tickets, push);
+    std::shared_ptr<CallPipeline> pipeline(window, &window->pipeline);
     install_script_bridge(manager, pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
     return pipeline;
   };
-  const auto main_pipeline = make_bridge(
-      content.get(), [view = main.web_view] { return committed_top_origin(view); }, &transfers, &transfer_scheme);
-  const auto install_bridge = [&](WebKitUserContentManager* manager,
-                                  std::function<std::optional<Origin>()> committed_top) {
-    return make_bridge(manager, std::move(committed_top), nullptr, nullptr);
+  const auto main_pipeline = make_bridge(content.get(), main.web_view, &transfers, &transfer_scheme);
+  const auto install_bridge = [&](WebKitUserContentManager* manager, WebKitWebView* view) {
+    make_bridge(manager, view, nullptr, nullptr);
   };
   // mailto: and tel: given to window.open take the link hand-off's way,
   // judged by the policy as a call of the frame that asked.

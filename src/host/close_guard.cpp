@@ -18,6 +18,8 @@ constexpr guint closing_limit_ms = 3000;
 // After the page has unloaded, time for what it sent meanwhile (beacons)
 // to leave before the process ends.
 constexpr guint send_grace_ms = 300;
+// How often closing looks again whether the saves under way are done.
+constexpr guint saving_poll_ms = 100;
 
 constexpr gint quit_response = 1;
 // Where the page goes when it is left: nothing to load, nothing to run.
@@ -30,7 +32,8 @@ void stop_timer(guint& timer) {
 
 }  // namespace
 
-CloseGuard::CloseGuard(GtkWindow* window, WebKitWebView* view) : m_window(window), m_view(view) {
+CloseGuard::CloseGuard(GtkWindow* window, WebKitWebView* view, GtkOverlay* overlay, const FileWorkQueue& files)
+    : m_window(window), m_view(view), m_files(files), m_saving(overlay) {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -185,27 +188,39 @@ void CloseGuard::close() {
   stop_timer(m_page_timer);
   if (m_question != nullptr) gtk_widget_destroy(std::exchange(m_question, nullptr));
   answer_page(true);
-  gtk_widget_hide(GTK_WIDGET(m_window));
+  // A window with a save under way stays, saying so, until it is done.
+  if (!saving_must_wait()) gtk_widget_hide(GTK_WIDGET(m_window));
+  if (m_left) return finish_after(send_grace_ms);
+  finish_after(closing_limit_ms);
+  leave_page();
+}
+
+void CloseGuard::finish_after(guint delay_ms) {
   stop_timer(m_close_timer);
-  if (m_left) {
-    m_close_timer = g_timeout_add(send_grace_ms, +[](gpointer self) -> gboolean {
-      static_cast<CloseGuard*>(self)->m_close_timer = 0;
-      static_cast<CloseGuard*>(self)->finish();
-      return G_SOURCE_REMOVE;
-    }, this);
-    return;
-  }
-  m_close_timer = g_timeout_add(closing_limit_ms, +[](gpointer self) -> gboolean {
+  m_close_timer = g_timeout_add(delay_ms, +[](gpointer self) -> gboolean {
     static_cast<CloseGuard*>(self)->m_close_timer = 0;
     static_cast<CloseGuard*>(self)->finish();
     return G_SOURCE_REMOVE;
   }, this);
-  leave_page();
 }
 
+// The window goes once the file calls already made are done, within the
+// file queue's closing patience; the program then ends.
 void CloseGuard::finish() {
   stop_timer(m_close_timer);
+  if (saving_must_wait()) return finish_after(saving_poll_ms);
   gtk_widget_destroy(GTK_WIDGET(m_window));
+}
+
+bool CloseGuard::saving_must_wait() {
+  if (!m_files.busy()) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (!m_saving_since) {
+    m_saving_since = now;
+    m_saving.show();
+    gtk_widget_show(GTK_WIDGET(m_window));
+  }
+  return now - *m_saving_since < FileWorkQueue::closing_patience;
 }
 
 }  // namespace brindlex::host

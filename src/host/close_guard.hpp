@@ -9,15 +9,20 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <optional>
 #include <vector>
 
+#include "host/file_work_queue.hpp"
+#include "host/saving_notice.hpp"
 #include "shell/close_decision.hpp"
 
 namespace brindlex::host {
 
 class CloseGuard {
  public:
-  CloseGuard(GtkWindow* window, WebKitWebView* view);
+  // `files` must outlive the guard.
+  CloseGuard(GtkWindow* window, WebKitWebView* view, GtkOverlay* overlay, const FileWorkQueue& files);
   CloseGuard(const CloseGuard&) = delete;
   CloseGuard& operator=(const CloseGuard&) = delete;
   ~CloseGuard();
@@ -38,9 +43,14 @@ class CloseGuard {
   void stay_on_page(bool page_answered);
   void close();
   void finish();
+  void finish_after(guint delay_ms);
+  bool saving_must_wait();
 
   GtkWindow* m_window;
   WebKitWebView* m_view;
+  const FileWorkQueue& m_files;
+  SavingNotice m_saving;
+  std::optional<std::chrono::steady_clock::time_point> m_saving_since;  // closing waits for a save
   CloseDecision m_decision;
   bool m_leaving = false;          // the page is being asked to leave
   bool m_left = false;             // it has, and its unload handlers have run

@@ -9,6 +9,8 @@ namespace brindlex::host {
 struct FileWorkQueue::Job {
   FileWork work;
   Responder responder;
+  WorkKind kind;
+  PageGeneration page;
   unsigned page_generation;
   std::shared_ptr<State> state;
   GMainContext* main_context;
@@ -27,16 +29,28 @@ FileWorkQueue::FileWorkQueue()
       m_pool(g_thread_pool_new(&FileWorkQueue::work_on, nullptr, 1, TRUE, nullptr)) {}
 
 FileWorkQueue::~FileWorkQueue() {
-  // Waiting calls are dropped; one still running finishes on its own and
-  // its answer is never delivered (the window is gone).
+  // What the pages asked is done before the program ends: a save under
+  // way is finished, and so are those waiting. Their answers have nowhere
+  // to go any more. Past the patience, what still runs ends with the
+  // process, as it would with a crash: the writer never leaves a file
+  // half written.
   drop_waiting_work();
-  g_thread_pool_free(m_pool, TRUE, FALSE);
+  bool idle = false;
+  {
+    std::unique_lock lock(m_state->mutex);
+    idle = m_state->finished.wait_for(lock, closing_patience, [this] { return m_state->in_flight == 0; });
+  }
+  m_state->closed.store(true);
+  g_thread_pool_free(m_pool, idle ? FALSE : TRUE, idle ? TRUE : FALSE);
   g_main_context_unref(m_main_context);
 }
 
-void FileWorkQueue::run(FileWork work, Responder responder) {
-  auto* job = new Job{std::move(work), std::move(responder), m_state->page_generation.load(), m_state,
-                      m_main_context};
+void FileWorkQueue::run(FileWork work, Responder responder, WorkKind kind) {
+  run_for_page(m_own_page, std::move(work), std::move(responder), kind);
+}
+
+void FileWorkQueue::run_for_page(const PageGeneration& page, FileWork work, Responder responder, WorkKind kind) {
+  auto* job = new Job{std::move(work), std::move(responder), kind, page, page->load(), m_state, m_main_context};
   bool awaited = false;
   {
     const std::lock_guard lock(m_state->mutex);
@@ -61,15 +75,22 @@ void FileWorkQueue::run(FileWork work, Responder responder) {
   delete job;
 }
 
+bool FileWorkQueue::busy() const {
+  const std::lock_guard lock(m_state->mutex);
+  return m_state->in_flight > 0;
+}
+
 void FileWorkQueue::follow_page_of(WebKitWebView* view) {
   m_page_departures = PageDepartureWatch(view, [this] { drop_waiting_work(); });
 }
 
 void FileWorkQueue::work_on(gpointer data, gpointer) {
   auto* job = static_cast<Job*>(data);
-  // The reply is made ready here too (encoded, or moved aside for a
-  // transfer), so that a large result costs the main thread nothing.
-  if (job->page_generation == job->state->page_generation.load()) {
+  // A save is never dropped: one sent as its page leaves (from pagehide,
+  // or just before a reload) still lands. The reply is made ready here
+  // too (encoded, or moved aside for a transfer), so that a large result
+  // costs the main thread nothing.
+  if (job->kind == WorkKind::writing || job->page_generation == job->page->load()) {
     job->reply = job->responder.prepare(job->work());
   } else {
     job->reply = job->responder.prepare(command_failure(dropped_text));
@@ -77,24 +98,38 @@ void FileWorkQueue::work_on(gpointer data, gpointer) {
   job->work = nullptr;  // whatever the work held is freed here, off the main thread
   {
     const std::lock_guard lock(job->state->mutex);
-    --job->state->in_flight;
+    const bool last = --job->state->in_flight == 0;
     if (job->awaited) {
       // The main thread is waiting for it and takes it from here.
       job->finished.store(true, std::memory_order_release);
       job->state->finished.notify_all();
       return;
     }
+    if (last) job->state->finished.notify_all();
   }
-  // Sending the answer, and the responder itself, belong to the main
-  // thread.
-  g_main_context_invoke_full(
-      job->main_context, G_PRIORITY_DEFAULT,
+  answer_on_main_thread(job);
+}
+
+// Always through a source of the main context, never by invoking there
+// at once: this thread could otherwise take the context while the main
+// loop is not running, and answer from here.
+void FileWorkQueue::answer_on_main_thread(Job* job) {
+  g_autoptr(GSource) source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
       +[](gpointer finished) -> gboolean {
         auto* done = static_cast<Job*>(finished);
-        done->responder.deliver(std::move(*done->reply));
+        // Once the queue has gone, so has the window the answer was for.
+        if (done->state->closed.load()) {
+          done->responder.abandon();
+        } else {
+          done->responder.deliver(std::move(*done->reply));
+        }
         return G_SOURCE_REMOVE;
       },
       job, +[](gpointer finished) { delete static_cast<Job*>(finished); });
+  g_source_attach(source, job->main_context);
 }
 
 }  // namespace brindlex::host

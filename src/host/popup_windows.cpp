@@ -65,18 +65,13 @@ GtkWidget* create_popup(WebKitWebView* opener, PopupServices& services) {
   // Its own bridge, so that calls from its frames are judged against its
   // own top document, not the opener's.
   const auto content = adopt(webkit_user_content_manager_new());
-  auto view_slot = std::make_shared<WebKitWebView*>(nullptr);
-  services.install_bridge(content.get(), [view_slot] {
-    return *view_slot != nullptr ? committed_top_origin(*view_slot) : std::nullopt;
-  });
-
   // The related view shares the opener's web process and session.
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager",
                                             content.get(), "settings", webkit_web_view_get_settings(opener), nullptr));
-  *view_slot = view;
-  // Before its first load commits, which may come before it is shown.
+  // Before its first load, which starts once this returns and may commit
+  // before the window is shown.
   track_committed_document(view);
-  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(view_slot.get()));
+  services.install_bridge(content.get(), view);
 
   auto* pending = new PendingPopup{services};
   if (GtkWidget* parent = gtk_widget_get_toplevel(GTK_WIDGET(opener)); GTK_IS_WINDOW(parent)) {

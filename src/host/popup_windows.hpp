@@ -18,10 +18,9 @@
 
 namespace brindlex::host {
 
-// Places the bridge into the pages of a new window's web view.
-// `committed_top` tells the origin of that window's committed top document.
-using BridgeInstaller =
-    std::function<void(WebKitUserContentManager*, std::function<std::optional<Origin>()> committed_top)>;
+// Places the bridge into the pages of a new window's web view, before its
+// first load.
+using BridgeInstaller = std::function<void(WebKitUserContentManager*, WebKitWebView*)>;
 // What every window of the program gets once it holds its web view.
 using ViewSetup = std::function<void(GtkWindow*, WebKitWebView*)>;
 // Hands `url` to the link hand-off as the frame `caller` would.

@@ -10,13 +10,15 @@
 #include "host/downloads.hpp"
 #include "host/event_hub.hpp"
 #include "host/load_failure_pages.hpp"
+#include "host/file_work_queue.hpp"
 #include "host/main_window.hpp"
 
 namespace brindlex::host {
 
 struct Safeguards {
-  Safeguards(WebKitWebContext* context, const MainWindow& main, EventHub& events, FailurePageBook& failure_pages)
-      : close(main.window, main.web_view),
+  Safeguards(WebKitWebContext* context, const MainWindow& main, EventHub& events, FailurePageBook& failure_pages,
+             const FileWorkQueue& files)
+      : close(main.window, main.web_view, main.overlay, files),
         failures(main.web_view, events, failure_pages),
         connecting(main.web_view, main.overlay),
         crashes(main.web_view, [this] { return close.closing(); }, failure_pages),

@@ -5,6 +5,8 @@
 
 #include "replies.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -39,7 +41,8 @@ TEST(FileWorkQueue, KeepsArrivalOrderAndAnswersOnTheMainThread) {
               responder_into([&, main_thread](CommandResult result) {
                 answered_elsewhere |= std::this_thread::get_id() != main_thread;
                 answered.push_back(result ? result->get<std::string>() : result.error());
-              }));
+              }),
+              WorkKind::reading);
   }
   iterate_until([&] { return answered.size() == 3; });
   EXPECT_EQ(ran, (std::vector<std::string>{"écrire", "lire", "lister"}));
@@ -47,31 +50,72 @@ TEST(FileWorkQueue, KeepsArrivalOrderAndAnswersOnTheMainThread) {
   EXPECT_FALSE(answered_elsewhere);
 }
 
-TEST(FileWorkQueue, DropsWhatWasWaitingWhenThePageLeaves) {
+// Reads and listings still waiting when their page leaves are dropped;
+// writes run all the same.
+TEST(FileWorkQueue, DropsTheReadsThatWereWaitingWhenThePageLeavesButNotTheWrites) {
   FileWorkQueue queue;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::promise<void> started;
-  int ran = 0;
+  std::vector<std::string> ran;  // by the worker only, read after every answer
   std::vector<CommandResult> answers;
+  const auto answer = [&] { return responder_into([&](CommandResult result) { answers.push_back(std::move(result)); }); };
   queue.run([&started, released] { started.set_value(); released.wait(); return CommandResult("en cours"); },
-            responder_into([&](CommandResult result) { answers.push_back(std::move(result)); }));
-  for (int i = 0; i < 5; ++i) {
-    queue.run([&ran] { ++ran; return CommandResult(nullptr); },
-              responder_into([&](CommandResult result) { answers.push_back(std::move(result)); }));
+            answer(), WorkKind::reading);
+  for (const auto& [name, kind] : {std::pair{"lire", WorkKind::reading}, std::pair{"écrire", WorkKind::writing},
+                                   std::pair{"lister", WorkKind::reading}, std::pair{"associer", WorkKind::writing}}) {
+    queue.run([&ran, name] { ran.emplace_back(name); return CommandResult(name); }, answer(), kind);
   }
   started.get_future().wait();  // the first call is running, the others wait
   queue.drop_waiting_work();
   release.set_value();
-  iterate_until([&] { return answers.size() == 6; });
+  iterate_until([&] { return answers.size() == 5; });
 
-  ASSERT_EQ(answers.size(), 6u) << "every call is answered, run or not";
+  ASSERT_EQ(answers.size(), 5u) << "every call is answered, run or not";
   EXPECT_EQ(*answers[0], "en cours") << "a call already running finishes";
-  for (std::size_t i = 1; i < answers.size(); ++i) {
-    ASSERT_FALSE(answers[i]);
-    EXPECT_EQ(answers[i].error(), FileWorkQueue::dropped_text);
+  EXPECT_EQ(answers[1].error(), FileWorkQueue::dropped_text);
+  EXPECT_EQ(*answers[2], "écrire");
+  EXPECT_EQ(answers[3].error(), FileWorkQueue::dropped_text);
+  EXPECT_EQ(*answers[4], "associer");
+  EXPECT_EQ(ran, (std::vector<std::string>{"écrire", "associer"}));
+}
+
+// A call that outlasts the quick wait is answered from the main loop, and
+// only there: never by the worker, even while the main loop is not running.
+TEST(FileWorkQueue, AnswersASlowCallOnlyFromTheMainLoop) {
+  FileWorkQueue queue;
+  std::atomic<bool> done = false;
+  std::vector<CommandResult> answers;
+  queue.run([&done] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              done = true;
+              return CommandResult("lent");
+            },
+            responder_into([&](CommandResult result) { answers.push_back(std::move(result)); }), WorkKind::reading);
+  while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(answers.empty()) << "answered on the worker thread";
+  iterate_until([&] { return !answers.empty(); });
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(*answers[0], "lent");
+}
+
+// Closing waits for what the pages asked: the save under way, and the one
+// after it, are done before the queue has gone.
+TEST(FileWorkQueue, FinishesItsCallsBeforeItGoes) {
+  std::vector<std::string> ran;
+  {
+    FileWorkQueue queue;
+    for (const char* name : {"écrire", "écrire encore"}) {
+      queue.run([&ran, name] {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                  ran.emplace_back(name);
+                  return CommandResult(nullptr);
+                },
+                responder_into([](CommandResult) {}), WorkKind::writing);
+    }
   }
-  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"écrire", "écrire encore"}));
 }
 
 }  // namespace

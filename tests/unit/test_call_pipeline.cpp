@@ -261,7 +261,9 @@ TEST(WireReply, LargeResultsArePreparedForTransfer) {
 
 // Runs queued file work only when told to, on the test's thread.
 struct DeferredWorkQueue : WorkQueue {
-  void run(FileWork work, Responder responder) override { jobs.push_back({std::move(work), std::move(responder)}); }
+  void run(FileWork work, Responder responder, WorkKind) override {
+    jobs.push_back({std::move(work), std::move(responder)});
+  }
   void run_all() {
     auto now = std::move(jobs);
     jobs.clear();

@@ -1,0 +1,31 @@
+#pragma once
+// The file calls of one window's pages, on the program's one file queue.
+// Each window (the main one, every popup) has its own: leaving a page
+// drops the reads and listings it left waiting, never its writes, and
+// never another window's calls.
+
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <memory>
+
+#include "bridge/work_queue.hpp"
+#include "host/file_work_queue.hpp"
+#include "host/page_departure_watch.hpp"
+
+namespace brindlex::host {
+
+class PageWorkQueue final : public WorkQueue {
+ public:
+  // `files` must outlive the queue; `view` may go first.
+  PageWorkQueue(FileWorkQueue& files, WebKitWebView* view);
+
+  void run(FileWork work, Responder responder, WorkKind kind) override;
+
+ private:
+  FileWorkQueue& m_files;
+  FileWorkQueue::PageGeneration m_page = std::make_shared<std::atomic<unsigned>>(0);
+  PageDepartureWatch m_departures;
+};
+
+}  // namespace brindlex::host
