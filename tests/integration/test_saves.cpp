@@ -1,5 +1,13 @@
 // A save is never dropped: one sent as its page leaves lands, even behind
 // a slower call of the same page, which is dropped instead.
+#include <signal.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "integration_test.hpp"
 
 namespace brindlex::integration {
@@ -29,6 +37,75 @@ TEST_F(SaveIntegration, SaveSentFromPagehideLandsBehindASlowRead) {
   ASSERT_TRUE(landed) << "the save sent as the page left was dropped";
   EXPECT_EQ(read_file(saved), "enregistré en partant");
 }
+
+// The names in `folder` other than those given.
+std::vector<std::string> other_names(const std::filesystem::path& folder, const std::set<std::string>& known) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!known.contains(entry.path().filename().string())) names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Looks every few milliseconds, not only when something comes in.
+bool look_until(const std::function<bool()>& done, const Deadline& deadline) {
+  while (!done()) {
+    if (deadline.remaining() == std::chrono::milliseconds(0)) return false;
+    iterate_until([] { return false; }, Deadline(std::chrono::milliseconds(5)));
+  }
+  return true;
+}
+
+class CloseDuringSave : public SaveIntegration, public ::testing::WithParamInterface<bool> {};
+
+// The window is closed while a large save is being written: the program
+// waits for it, saying so, and ends with the new content in place and
+// nothing left beside it.
+TEST_P(CloseDuringSave, LeavesTheNewContentAndNothingBesideIt) {
+  const bool hard_linked = GetParam();
+  const std::filesystem::path folder = home->files() / "classeurs";
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path saved = folder / "classeur.md";
+  const std::filesystem::path other_name = folder / "autre-nom.md";
+  write_file(saved, "ancien contenu");
+  if (hard_linked) {
+    ASSERT_EQ(::link(saved.c_str(), other_name.c_str()), 0);
+  }
+  trusted->serve("/app", trusted_page(R"JS(
+    const content = "nouvelle ligne de classeur\n".repeat(6 << 20);
+    await t.report({ who: "saving", length: content.length });
+    t.report({ who: "saved", outcome: await t.call("write_text_file", { path: )JS" + js(saved.string()) + R"JS(, content }) });
+  )JS"));
+
+  start_program(trusted->url("/app"));
+  const auto saving = await_report("saving");
+  ASSERT_TRUE(saving);
+  const std::set<std::string> known{"classeur.md", "autre-nom.md"};
+  // The write has begun once its scratch file is there.
+  ASSERT_TRUE(look_until([&] { return !other_names(folder, known).empty(); }, step_deadline()))
+      << "the save never started";
+  program->signal(SIGTERM);
+  iterate_until([] { return false; }, Deadline(std::chrono::milliseconds(300)));
+  screenshot("closing-while-saving");
+
+  const auto status = program->wait(Deadline(std::chrono::seconds(90)));
+  ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_TRUE(status->exited);
+  EXPECT_EQ(status->code, 0);
+  const std::string expected = [] {
+    std::string text;
+    for (int i = 0; i < (6 << 20); ++i) text += "nouvelle ligne de classeur\n";
+    return text;
+  }();
+  EXPECT_TRUE(read_file(saved) == expected) << "the save was lost or torn";
+  if (hard_linked) {
+    EXPECT_TRUE(read_file(other_name) == expected) << "the other name lost the save";
+  }
+  EXPECT_EQ(other_names(folder, known), std::vector<std::string>{}) << "left beside the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(, CloseDuringSave, ::testing::Values(false, true),
+                         [](const auto& test) { return test.param ? "HardLinkedFile" : "PlainFile"; });
 
 }  // namespace
 }  // namespace brindlex::integration
