@@ -43,6 +43,9 @@ Responder CallPipeline::responder_for(const WireCall& call, ReplySink reply) {
       [transfers = m_transfers, push, origin = call.frame_origin, reply = std::move(reply)](
           PreparedReply prepared) mutable {
         if (prepared.kind == PreparedReply::Kind::answer) return reply(std::move(prepared.text));
+        if (!transfers->can_hold(prepared.text.size())) {
+          return answer_now(reply, command_failure(TransferTickets::too_much_held_text));
+        }
         const auto kind = prepared.kind;
         const bool pushed = push != nullptr && prepared.pushable;
         const std::string address = transfers->issue_download(origin, std::move(prepared));

@@ -29,6 +29,15 @@ std::string TransferTickets::issue(std::string_view origin, Redeemed what) {
   return std::string(transfer_root) + ticket;
 }
 
+bool TransferTickets::can_hold(std::size_t bytes) {
+  drop_expired();
+  std::size_t held = 0;
+  for (const auto& [ticket, entry] : m_tickets) {
+    if (const auto* download = std::get_if<Download>(&entry.what)) held += download->body.text.size();
+  }
+  return bytes <= held_limit && held <= held_limit - bytes;
+}
+
 std::string TransferTickets::issue_download(std::string_view origin, PreparedReply body) {
   return issue(origin, Download{std::move(body)});
 }

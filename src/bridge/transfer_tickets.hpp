@@ -48,6 +48,8 @@ class TransferTickets {
   using RandomSource = std::function<void(std::span<std::byte>)>;
 
   static constexpr std::chrono::seconds lifetime{30};
+  // What the results waiting for their pages may hold in all.
+  static constexpr std::size_t held_limit = std::size_t{1} << 30;
   // 256 bits from the kernel's generator.
   static constexpr std::size_t ticket_bytes = 32;
 
@@ -57,6 +59,9 @@ class TransferTickets {
   TransferTickets& operator=(const TransferTickets&) = delete;
   ~TransferTickets();
 
+  // Whether results of `bytes` more can wait for their pages, all the
+  // results waiting together within held_limit. Expired ones are let go.
+  bool can_hold(std::size_t bytes);
   // The address from which the frame of `origin` may fetch `body` once.
   std::string issue_download(std::string_view origin, PreparedReply body);
   // The address to which the frame of `origin` may post `upload` once.
@@ -93,6 +98,8 @@ class TransferTickets {
   static constexpr const char* expired_text = "Transfert refusé : ticket expiré";
   static constexpr const char* other_origin_text = "Transfert refusé : ticket émis pour une autre origine";
   static constexpr const char* wrong_method_text = "Transfert refusé : méthode non prise en charge";
+  static constexpr const char* too_much_held_text =
+      "Résultat trop volumineux : les résultats en attente de la page dépasseraient 1 Gio";
   static constexpr const char* page_left_text = "Transfert abandonné : la page a été quittée";
 
  private:

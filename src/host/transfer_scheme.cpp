@@ -9,6 +9,7 @@
 
 #include "base/file_reader.hpp"
 #include "base/memory_pages.hpp"
+#include "bridge/wire_format.hpp"
 #include "host/committed_document.hpp"
 #include "host/gobject_ptr.hpp"
 #include "host/script_bridge.hpp"
@@ -203,13 +204,28 @@ void TransferScheme::push(const std::string& address) {
   const auto document = m_view != nullptr ? committed_top_origin(m_view) : std::nullopt;
   auto redeemed = m_tickets.redeem(address.substr(transfer_root.size() - 1), document ? serialized_origin(*document) : "",
                                    "GET");
-  if (!redeemed) return;
+  if (!redeemed) return fail_push(address, redeemed.error());
   auto* job = new Push{*this, m_page_generation, address,
                        std::move(std::get<TransferTickets::Download>(*redeemed).body), {}};
   job->pieces = transfer_pieces(job->body.text, transfer_piece_size);
   // A piece a turn, after the window's own work: it stays responsive.
   g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &TransferScheme::push_piece, job,
                   [](gpointer done) { delete static_cast<Push*>(done); });
+}
+
+// The page was told the result would come: it is told now that it will
+// not, so that its call settles.
+void TransferScheme::fail_push(const std::string& address, const std::string& reason) {
+  if (m_view == nullptr) return;
+  std::string reply;
+  encode_reply(reply, command_failure(reason));
+  GVariantDict arguments;
+  g_variant_dict_init(&arguments, nullptr);
+  g_variant_dict_insert_value(&arguments, "address", g_variant_new_string(address.c_str()));
+  g_variant_dict_insert_value(&arguments, "reply", g_variant_new_string(reply.c_str()));
+  constexpr const char* body = "window.__brindlexPushFailed(address, reply);";
+  webkit_web_view_call_async_javascript_function(m_view, body, -1, g_variant_dict_end(&arguments), bridge_world_name,
+                                                 nullptr, nullptr, nullptr, nullptr);
 }
 
 gboolean TransferScheme::push_piece(gpointer data) {

@@ -36,6 +36,7 @@ class TransferScheme final : public ResultPush {
   struct Push;
   static void serve(WebKitURISchemeRequest* request, gpointer self);
   static gboolean push_piece(gpointer push);
+  void fail_push(const std::string& address, const std::string& reason);
   void page_gone();
   // While tickets wait, forgets the expired ones every second.
   void watch_expiry();

@@ -150,6 +150,27 @@ TEST_F(Tickets, TellTheHostWhenTheFirstOneWaits) {
   EXPECT_EQ(told, 2);
 }
 
+// The results waiting for their pages hold a bounded amount in all; what
+// was fetched, dropped or has expired no longer counts.
+TEST_F(Tickets, HoldResultsWithinTheirLimitInAll) {
+  constexpr std::size_t limit = TransferTickets::held_limit;
+  EXPECT_TRUE(m_tickets.can_hold(limit));
+  EXPECT_FALSE(m_tickets.can_hold(limit + 1));
+  const std::string fetched = path_of(m_tickets.issue_download(page, text_body("é")));
+  EXPECT_FALSE(m_tickets.can_hold(limit - 1));
+  EXPECT_TRUE(m_tickets.can_hold(limit - 2));
+  ASSERT_TRUE(m_tickets.redeem(fetched, page, "GET"));
+  EXPECT_TRUE(m_tickets.can_hold(limit));
+
+  m_tickets.issue_download(page, text_body("x"));
+  m_tickets.drop_all();
+  EXPECT_TRUE(m_tickets.can_hold(limit));
+
+  m_tickets.issue_download(page, text_body("x"));
+  m_now += TransferTickets::lifetime;
+  EXPECT_TRUE(m_tickets.can_hold(limit)) << "an expired result still held";
+}
+
 // ---------------------------------------------------------------- uploads
 
 using Replies = std::vector<std::string>;

@@ -25,7 +25,7 @@
   function pushedEntry(address) {
     let entry = pushed.get(address);
     if (entry === undefined) {
-      entry = { parts: [], got: 0, count: -1, id: undefined, kind: undefined };
+      entry = { parts: [], got: 0, count: -1, id: undefined, kind: undefined, failed: undefined };
       pushed.set(address, entry);
     }
     return entry;
@@ -34,7 +34,13 @@
   // The whole text goes to the page as one plain string, announced by a
   // reply "<t" (text) or "<j" (JSON text) just before it.
   function deliverPushed(address, entry) {
-    if (entry.id === undefined || entry.got !== entry.count) return;
+    if (entry.id === undefined) return;
+    if (entry.failed !== undefined) {
+      pushed.delete(address);
+      answer(entry.id, entry.failed);
+      return;
+    }
+    if (entry.got !== entry.count) return;
     pushed.delete(address);
     const text = entry.count === 1 ? entry.parts[0] : entry.parts.join("");
     answer(entry.id, "<" + entry.kind);
@@ -49,6 +55,14 @@
     entry.parts[index] = text;
     entry.count = count;
     ++entry.got;
+    deliverPushed(address, entry);
+  };
+
+  // Called by the host (in this world only) when a result announced for
+  // this document cannot come after all: its call fails with `reply`.
+  window.__brindlexPushFailed = (address, reply) => {
+    const entry = pushedEntry(address);
+    entry.failed = String(reply);
     deliverPushed(address, entry);
   };
 
