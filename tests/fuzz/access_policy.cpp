@@ -2,9 +2,14 @@
 // access decisions made from them.
 //
 // Input lines: an address or serialised origin; the server address whose
-// origin may be trusted; a call name; a window label (default "main").
+// origin may be trusted; a call name; a window label (default "main");
+// then the origins of the frames above the caller, nearest first, the
+// last of them standing also for the window's committed top document
+// unless it is prefixed with '!' (a top the window has since left).
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "bridge/access_policy.hpp"
 #include "bridge/origin.hpp"
@@ -62,6 +67,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (decision == Decision::command_table) {
     fuzz::require(!call_name.starts_with(host_operation_prefix), "a host operation never reaches the table");
+  }
+
+  // A caller in its frames: trusted no more than any of them, and only
+  // within the document the window has committed.
+  std::vector<std::string> ancestors;
+  for (std::size_t i = 4; i < lines.size(); ++i) ancestors.emplace_back(lines[i]);
+  const bool left_behind = !ancestors.empty() && ancestors.back().starts_with('!');
+  if (left_behind) ancestors.back().erase(0, 1);
+  const std::string_view top = ancestors.empty() ? address : std::string_view(ancestors.back());
+  const auto committed = left_behind ? parse_origin("https://ailleurs.example") : parse_origin(top);
+  const PageClass caller = classify_caller(CallerFrame{address, ancestors}, committed, trusted);
+  fuzz::require(caller == PageClass::other || caller == page, "a caller is never trusted more than its document");
+  for (const std::string& above : ancestors) {
+    if (classify_page(above, trusted) != page) {
+      fuzz::require(caller == PageClass::other, "a frame of another kind above the caller takes its trust");
+    }
+  }
+  if (!committed || !parse_origin(top) || *parse_origin(top) != *committed) {
+    fuzz::require(caller == PageClass::other, "a caller outside the committed top document is refused");
   }
 
   // The link hand-off: exactly these four kinds of address.
