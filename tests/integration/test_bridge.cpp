@@ -95,8 +95,10 @@ TEST_F(FileQueueIntegration, FifoDoesNotHoldUpTheWindow) {
   expect_outcomes(cases, *report);
 }
 
-// Calls still waiting when their page goes away are not run.
-TEST_F(FileQueueIntegration, LeavingPageLeavesNoQueuedWork) {
+// Saves still waiting when their page goes away are made all the same:
+// the page left them to the program. (Reads and listings still waiting
+// are dropped, which the host tests check without a window.)
+TEST_F(FileQueueIntegration, LeavingPageKeepsItsQueuedSaves) {
   constexpr int queued = 400;
   const auto folder = home->files();
   std::filesystem::create_directories(folder);
@@ -117,17 +119,15 @@ TEST_F(FileQueueIntegration, LeavingPageLeavesNoQueuedWork) {
   ASSERT_TRUE(second);
   EXPECT_EQ(second->at("exists"), resolved(true)) << "the new page's own calls run";
 
-  // Whatever was already running has finished by now; nothing else starts.
-  std::this_thread::sleep_for(3s);
   const auto count = [&] {
     return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
   };
-  // How many ran before the page left depends on the machine's speed (the
-  // dropping itself is checked without a window, in the host tests).
-  const auto written = count();
-  EXPECT_LE(written, queued);
-  std::this_thread::sleep_for(2s);
-  EXPECT_EQ(count(), written) << "work goes on after the page has gone";
+  const Deadline deadline = step_deadline();
+  while (count() < queued && deadline.remaining() > 0ms) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(count(), queued) << "saves were dropped with their page";
+  for (int i = 0; i < queued; ++i) {
+    EXPECT_EQ(std::filesystem::file_size(folder / ("queued-" + std::to_string(i) + ".txt")), 16u * 1024) << i;
+  }
 }
 
 }  // namespace
