@@ -93,15 +93,15 @@ void rgba(OperationCall& call) {
   if (image == nullptr) return;
   // Always answer straight RGBA rows, whatever the stored layout.
   const auto converted = gdk_pixbuf_get_has_alpha(image) ? retain(image) : adopt(gdk_pixbuf_add_alpha(image, FALSE, 0, 0, 0));
-  const int width = gdk_pixbuf_get_width(converted.get());
-  const int height = gdk_pixbuf_get_height(converted.get());
-  const int stride = gdk_pixbuf_get_rowstride(converted.get());
+  const auto row = static_cast<std::size_t>(gdk_pixbuf_get_width(converted.get())) * 4;
+  const auto rows = static_cast<std::size_t>(gdk_pixbuf_get_height(converted.get()));
+  const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(converted.get()));
   const guchar* pixels = gdk_pixbuf_read_pixels(converted.get());
-  nlohmann::json bytes = nlohmann::json::array();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width * 4; ++x) bytes.push_back(pixels[static_cast<std::size_t>(y * stride + x)]);
-  }
-  call.answer(std::move(bytes));
+  // Held as bytes, not as a JSON number each: the JSON writer turns them
+  // into the page's array of numbers in one pass.
+  nlohmann::json::binary_t::container_type bytes(row * rows);
+  for (std::size_t y = 0; y < rows; ++y) std::memcpy(bytes.data() + y * row, pixels + y * stride, row);
+  call.answer(nlohmann::json::binary(std::move(bytes)));
 }
 
 void size(OperationCall& call) {
