@@ -1,6 +1,7 @@
 #include "host/page_zoom.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/identity.hpp"
 #include "shell/zoom_levels.hpp"
@@ -23,7 +24,9 @@ double read_level(const std::string& file) {
 
 }  // namespace
 
-PageZoom::PageZoom() : m_file(zoom_file()), m_level(read_level(m_file)) {}
+PageZoom::PageZoom() : PageZoom(zoom_file()) {}
+
+PageZoom::PageZoom(std::string file) : m_file(std::move(file)), m_level(read_level(m_file)) {}
 
 PageZoom::~PageZoom() {
   for (WebKitWebView* view : m_views) g_signal_handlers_disconnect_by_data(view, this);

@@ -14,8 +14,11 @@ namespace brindlex::host {
 
 class PageZoom {
  public:
-  // Reads the kept level; a missing or unreadable file means 100 %.
+  // Reads the level kept in the program's data folder; a missing or
+  // unreadable file means 100 %.
   PageZoom();
+  // The same, with the level kept in `file`.
+  explicit PageZoom(std::string file);
   PageZoom(const PageZoom&) = delete;
   PageZoom& operator=(const PageZoom&) = delete;
   ~PageZoom();
