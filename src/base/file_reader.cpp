@@ -75,11 +75,15 @@ IoResult<std::string> read_to_end(int fd, std::size_t limit) {
       reported, limit);
 }
 
-IoResult<std::string> read_utf8_file(const std::string& path) {
+IoResult<std::string> read_regular_file(const std::string& path, std::size_t limit) {
   if (contains_nul(path)) return fixed_failure(nul_in_path_text);
   const auto file = open_regular_file(path, O_RDONLY);
   if (!file) return os_failure(file.error());
-  auto text = read_to_end(file->fd.get(), read_size_limit);
+  return read_to_end(file->fd.get(), limit);
+}
+
+IoResult<std::string> read_utf8_file(const std::string& path) {
+  auto text = read_regular_file(path);
   if (!text) return text;
   if (!is_valid_utf8(*text)) return fixed_failure(invalid_utf8_text);
   return text;

@@ -1,6 +1,7 @@
 #pragma once
-// Whole-file UTF-8 reads, shared by the text file commands, the start-up
-// file, the configuration file and the desktop association.
+// Whole-file reads, shared by the text file commands, the start-up file,
+// the configuration file, the desktop association and the images pages
+// open by path.
 
 #include <cstddef>
 #include <functional>
@@ -18,6 +19,10 @@ inline constexpr std::size_t read_size_limit = std::size_t{512} << 20;
 // The whole regular file at `path`, which must be valid UTF-8, byte for
 // byte. A pipe, a device or a socket fails at once without being read.
 IoResult<std::string> read_utf8_file(const std::string& path);
+
+// The whole regular file at `path`, any bytes, at most `limit` of them;
+// refuses what read_utf8_file refuses, with the same texts.
+IoResult<std::string> read_regular_file(const std::string& path, std::size_t limit = read_size_limit);
 
 // Everything `fd` gives until its end, failing with "File too large" as
 // soon as that is more than `limit` bytes, whatever size it reported.

@@ -1,6 +1,7 @@
 #include "base/json_writer.hpp"
 
 #include <array>
+#include <cstdint>
 
 #include "base/utf8.hpp"
 
@@ -60,6 +61,26 @@ void append_escaped(std::string& out, std::string_view text) {
   });
 }
 
+// Bytes (pixels, say) as an array of numbers, written straight from the
+// byte string: millions of them would otherwise need a JSON node each.
+void append_bytes(std::string& out, const nlohmann::json::binary_t& bytes) {
+  constexpr std::size_t longest = 4;  // "255,"
+  const std::size_t start = out.size();
+  out.resize_and_overwrite(start + 2 + bytes.size() * longest, [&](char* buffer, std::size_t) {
+    char* at = buffer + start;
+    *at++ = '[';
+    for (const std::uint8_t byte : bytes) {
+      if (byte >= 100) *at++ = static_cast<char>('0' + byte / 100);
+      if (byte >= 10) *at++ = static_cast<char>('0' + byte / 10 % 10);
+      *at++ = static_cast<char>('0' + byte % 10);
+      *at++ = ',';
+    }
+    if (!bytes.empty()) --at;  // the last comma
+    *at++ = ']';
+    return static_cast<std::size_t>(at - buffer);
+  });
+}
+
 void append_string(std::string& out, const std::string& text) {
   if (is_valid_utf8(text)) {
     append_escaped(out, text);
@@ -99,6 +120,9 @@ void append_json(std::string& out, const nlohmann::json& value) {
       out += '}';
       return;
     }
+    case nlohmann::json::value_t::binary:
+      append_bytes(out, value.get_binary());
+      return;
     default:
       // Numbers, booleans and null: short, and nlohmann formats them well.
       out += value.dump();

@@ -10,7 +10,8 @@
 namespace brindlex {
 
 // Appends the compact JSON form of `value` to `out`. Strings that are not
-// valid UTF-8 are written with U+FFFD in place of each bad sequence.
+// valid UTF-8 are written with U+FFFD in place of each bad sequence. A
+// binary value is written as an array of numbers from 0 to 255.
 void append_json(std::string& out, const nlohmann::json& value);
 
 }  // namespace brindlex

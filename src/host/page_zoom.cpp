@@ -1,6 +1,7 @@
 #include "host/page_zoom.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/identity.hpp"
 #include "shell/zoom_levels.hpp"
@@ -23,18 +24,22 @@ double read_level(const std::string& file) {
 
 }  // namespace
 
-PageZoom::PageZoom() : m_file(zoom_file()), m_level(read_level(m_file)) {}
+PageZoom::PageZoom() : PageZoom(zoom_file()) {}
+
+PageZoom::PageZoom(std::string file) : m_file(std::move(file)), m_level(read_level(m_file)) {}
 
 PageZoom::~PageZoom() {
   for (WebKitWebView* view : m_views) g_signal_handlers_disconnect_by_data(view, this);
+  save_pending();
 }
 
 void PageZoom::attach(WebKitWebView* view) {
   webkit_web_view_set_zoom_level(view, m_level);
   m_views.push_back(view);
   g_signal_connect(view, "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer self) {
-                     auto& views = static_cast<PageZoom*>(self)->m_views;
-                     std::erase(views, WEBKIT_WEB_VIEW(widget));
+                     auto& zoom = *static_cast<PageZoom*>(self);
+                     std::erase(zoom.m_views, WEBKIT_WEB_VIEW(widget));
+                     zoom.save_pending();
                    }),
                    this);
 }
@@ -48,11 +53,29 @@ void PageZoom::set(double level) {
   m_level = level;
   for (WebKitWebView* view : m_views) webkit_web_view_set_zoom_level(view, level);
 
-  // Written at each change, so that a program that is killed keeps it too.
-  // A level that cannot be kept still applies for this run.
+  // Each change starts the wait again: only the level the user stops at
+  // is written, once, not every step of the way there.
+  if (m_save_timer != 0) g_source_remove(m_save_timer);
+  m_save_timer = g_timeout_add(settle_ms, +[](gpointer self) -> gboolean {
+    auto& zoom = *static_cast<PageZoom*>(self);
+    zoom.m_save_timer = 0;
+    zoom.write_level();
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+void PageZoom::save_pending() {
+  if (m_save_timer == 0) return;
+  g_source_remove(m_save_timer);
+  m_save_timer = 0;
+  write_level();
+}
+
+// A level that cannot be kept still applies for this run.
+void PageZoom::write_level() const {
   const GCharPtr folder(g_path_get_dirname(m_file.c_str()));
   g_mkdir_with_parents(folder.get(), 0700);
-  const std::string text = format_zoom_level(level);
+  const std::string text = format_zoom_level(m_level);
   g_file_set_contents(m_file.c_str(), text.c_str(), static_cast<gssize>(text.size()), nullptr);
 }
 

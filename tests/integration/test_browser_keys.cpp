@@ -93,7 +93,9 @@ TEST_F(BrowserKeysIntegration, ReloadZoomFullScreenAndHistory) {
   ASSERT_NO_FATAL_FAILURE(expect_zoomed_width(1.0));
   ASSERT_TRUE(input.click(*window, {600, 400}, 4, {"ctrl"}));
   ASSERT_NO_FATAL_FAILURE(expect_zoomed_width(1.1));
-  EXPECT_EQ(read_file(zoom_file()), "1.10\n");
+  // Written once the level has settled.
+  EXPECT_TRUE(iterate_until([&] { return read_file(zoom_file()) == "1.10\n"; }, step_deadline()))
+      << read_file(zoom_file());
 
   // Full screen and back.
   ASSERT_TRUE(input.key("F11"));
@@ -134,7 +136,13 @@ TEST_F(BrowserKeysIntegration, ReloadZoomFullScreenAndHistory) {
   ASSERT_TRUE(input.click(*again, {600, 400}));
   ASSERT_TRUE(input.key("ctrl+0"));
   ASSERT_NO_FATAL_FAILURE(expect_zoomed_width(1.0));
-  EXPECT_EQ(read_file(zoom_file()), "1.00\n");
+
+  // Quick steps, and the program ended before they may have settled: the
+  // level they end at is the one kept.
+  for (int step = 0; step < 3; ++step) ASSERT_TRUE(input.click(*again, {600, 400}, 4, {"ctrl"}));
+  ASSERT_NO_FATAL_FAILURE(expect_zoomed_width(1.33));
+  end_program();
+  EXPECT_EQ(read_file(zoom_file()), "1.33\n");
 }
 
 }  // namespace

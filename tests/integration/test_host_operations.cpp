@@ -1,6 +1,10 @@
 // What the host operations answer to a built-in page: paths, window
 // queries, images and events, including the failures for page-supplied
 // numbers and payloads outside their bounds.
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "integration_test.hpp"
 
 namespace brindlex::integration {
@@ -89,6 +93,51 @@ TEST_F(HostOperationsIntegration, BuiltInPageGetsRealAnswers) {
   const auto received = await_report("events");
   ASSERT_TRUE(received);
   EXPECT_EQ(received->at("received"), nlohmann::json::parse(R"([{"event":"ping","payload":{"n":1,"text":"é"}}])"));
+}
+
+// An image opened by path is read as the file commands read: a pipe is
+// refused at once rather than waited for, and the window answers other
+// calls meanwhile.
+TEST_F(HostOperationsIntegration, ImagesOpenedByPathLeaveTheWindowFree) {
+  // 2×1 pixels: opaque red, then half-transparent green.
+  const std::string png(
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01"
+      "\x08\x06\x00\x00\x00\xf4\x22\x7f\x8a\x00\x00\x00\x0f\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f"
+      "\x08\x1b\x00\x10\x79\x03\x7e\x7d\x63\xce\xd7\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+      72);
+  const auto folder = home->files();
+  write_file(folder / "pixels.png", png);
+  // Sparse: larger than any file the program reads, without the disk space.
+  write_file(folder / "huge.png", png);
+  std::filesystem::resize_file(folder / "huge.png", (std::uintmax_t{512} << 20) + 1);
+  ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+  const auto path_of = [&](std::string_view name) { return "{ path: " + js((folder / name).string()) + " }"; };
+
+  const std::string from_path = "host:image|from_path";
+  const std::vector<CallCase> cases{
+      {from_path, path_of("pixels.png"), resolved(1)},
+      {"host:image|rgba", "{ rid: 1 }", resolved({255, 0, 0, 255, 0, 255, 0, 128})},
+      {from_path, path_of("missing.png"), rejected("Image illisible : No such file or directory (os error 2)")},
+      {from_path, path_of("huge.png"), rejected("Image illisible : File too large (os error 27)")},
+  };
+  const std::string pipe = R"(
+    const [image, name] = await Promise.all([
+      t.call('host:image|from_path', )" + path_of("pipe.png") + R"(),
+      t.call('host:app|name', {}),
+    ]);
+    t.report({ who: 'pipe', image, name });
+  )";
+  serve_embedded_script(call_cases_script(cases, "paths") + pipe);
+
+  start_program(untrusted->url("/never-loaded"), test_pages_program());
+  const auto report = await_report("paths");
+  ASSERT_TRUE(report);
+  expect_outcomes(cases, *report);
+
+  const auto piped = await_report("pipe");
+  ASSERT_TRUE(piped);
+  EXPECT_EQ(piped->at("image"), rejected("Image illisible : Operation not supported (os error 95)"));
+  EXPECT_EQ(piped->at("name"), resolved("Brindlex Vellumory"));
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ TEST(JsonWriter, ReplacesInvalidUtf8InsteadOfFailing) {
   EXPECT_EQ(write(nlohmann::json(std::string("caf\xE9"))), "\"caf\xEF\xBF\xBD\"");
 }
 
+TEST(JsonWriter, WritesBytesAsAnArrayOfNumbers) {
+  using Bytes = nlohmann::json::binary_t::container_type;
+  EXPECT_EQ(write(nlohmann::json::binary(Bytes{})), "[]");
+  EXPECT_EQ(write(nlohmann::json::binary(Bytes{0, 9, 10, 99, 100, 255})), "[0,9,10,99,100,255]");
+  EXPECT_EQ(write(nlohmann::json{{"rgba", nlohmann::json::binary(Bytes{7})}}), "{\"rgba\":[7]}");
+}
+
 TEST(JsonWriter, AppendsAfterWhatIsThere) {
   std::string out = "1";
   append_json(out, "x");

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "base/io_error.hpp"
+#include "base/file_reader.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -77,7 +77,7 @@ Argument<std::vector<guchar>> byte_array(const OperationCall& call, std::string_
   return out;
 }
 
-Argument<GObjectPtr<GdkPixbuf>> decode_image(const std::vector<guchar>& bytes) {
+Argument<GObjectPtr<GdkPixbuf>> decode_image(std::span<const guchar> bytes) {
   const auto loader = adopt(gdk_pixbuf_loader_new());
   g_autoptr(GError) error = nullptr;
   if (!gdk_pixbuf_loader_write(loader.get(), bytes.data(), bytes.size(), &error) ||
@@ -90,11 +90,9 @@ Argument<GObjectPtr<GdkPixbuf>> decode_image(const std::vector<guchar>& bytes) {
 }
 
 Argument<GObjectPtr<GdkPixbuf>> load_image(const std::string& path) {
-  if (path.find('\0') != std::string::npos) return std::unexpected("Image illisible : " + std::string(nul_in_path_text));
-  g_autoptr(GError) error = nullptr;
-  GdkPixbuf* image = gdk_pixbuf_new_from_file(path.c_str(), &error);
-  if (image == nullptr) return unreadable(error);
-  return adopt(image);
+  const auto bytes = read_regular_file(path);
+  if (!bytes) return std::unexpected("Image illisible : " + bytes.error());
+  return decode_image({reinterpret_cast<const guchar*>(bytes->data()), bytes->size()});
 }
 
 Argument<GdkPixbuf*> image_handle(const OperationCall& call, std::string_view key) {

@@ -4,6 +4,7 @@
 // images given as bytes or as an image handle.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,10 @@ Argument<std::optional<std::string>> nullable_string(const OperationCall& call, 
 // An array of numbers from 0 to 255.
 Argument<std::vector<guchar>> byte_array(const OperationCall& call, std::string_view key);
 // Encoded image bytes (PNG, JPEG, ...) decoded, or "Image illisible : ...".
-Argument<GObjectPtr<GdkPixbuf>> decode_image(const std::vector<guchar>& bytes);
+// Neither touches the window: both may run on a worker thread.
+Argument<GObjectPtr<GdkPixbuf>> decode_image(std::span<const guchar> bytes);
+// The regular file at `path` read as the file commands read, then decoded:
+// a pipe or a device is refused at once, never waited for.
 Argument<GObjectPtr<GdkPixbuf>> load_image(const std::string& path);
 // An image handle of the image facility, or "Ressource inconnue : <n>".
 Argument<GdkPixbuf*> image_handle(const OperationCall& call, std::string_view key);

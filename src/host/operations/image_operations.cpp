@@ -1,5 +1,8 @@
 // Images held for the page under resource ids, and closing those ids.
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "host/operations/argument_readers.hpp"
@@ -24,12 +27,38 @@ void from_bytes(OperationCall& call) {
   call.answer(call.host.images.add(std::move(*image)));
 }
 
+using LoadedImage = Argument<GObjectPtr<GdkPixbuf>>;
+
+struct PendingLoad {
+  Responder responder;
+  // Answered from the main loop, which has stopped before the table goes.
+  ImageTable& images;
+};
+
+void load_on_worker(GTask* task, gpointer, gpointer path, GCancellable*) {
+  auto* loaded = new LoadedImage(load_image(*static_cast<const std::string*>(path)));
+  g_task_return_pointer(task, loaded, +[](gpointer image) { delete static_cast<LoadedImage*>(image); });
+}
+
+void answer_loaded(GObject*, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<PendingLoad> pending(static_cast<PendingLoad*>(data));
+  const std::unique_ptr<LoadedImage> loaded(
+      static_cast<LoadedImage*>(g_task_propagate_pointer(G_TASK(result), nullptr)));
+  if (!*loaded) return pending->responder.answer(command_failure(loaded->error()));
+  pending->responder.answer(pending->images.add(std::move(**loaded)));
+}
+
+// Read and decoded on a worker thread, so that a slow disk keeps the
+// window waiting for nothing; answered back on the window's thread, which
+// alone touches the image table.
 void from_path(OperationCall& call) {
   const auto path = call.string("path");
   if (!check(call, path)) return;
-  g_autoptr(GError) error = nullptr;
-  GdkPixbuf* image = gdk_pixbuf_new_from_file(path->c_str(), &error);
-  answer_image(call, image, error);
+  const auto task =
+      adopt(g_task_new(nullptr, nullptr, answer_loaded, new PendingLoad{std::move(call.responder), call.host.images}));
+  g_task_set_task_data(task.get(), new std::string(*path),
+                       +[](gpointer owned) { delete static_cast<std::string*>(owned); });
+  g_task_run_in_thread(task.get(), load_on_worker);
 }
 
 void from_rgba(OperationCall& call) {
@@ -64,15 +93,15 @@ void rgba(OperationCall& call) {
   if (image == nullptr) return;
   // Always answer straight RGBA rows, whatever the stored layout.
   const auto converted = gdk_pixbuf_get_has_alpha(image) ? retain(image) : adopt(gdk_pixbuf_add_alpha(image, FALSE, 0, 0, 0));
-  const int width = gdk_pixbuf_get_width(converted.get());
-  const int height = gdk_pixbuf_get_height(converted.get());
-  const int stride = gdk_pixbuf_get_rowstride(converted.get());
+  const auto row = static_cast<std::size_t>(gdk_pixbuf_get_width(converted.get())) * 4;
+  const auto rows = static_cast<std::size_t>(gdk_pixbuf_get_height(converted.get()));
+  const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(converted.get()));
   const guchar* pixels = gdk_pixbuf_read_pixels(converted.get());
-  nlohmann::json bytes = nlohmann::json::array();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width * 4; ++x) bytes.push_back(pixels[static_cast<std::size_t>(y * stride + x)]);
-  }
-  call.answer(std::move(bytes));
+  // Held as bytes, not as a JSON number each: the JSON writer turns them
+  // into the page's array of numbers in one pass.
+  nlohmann::json::binary_t::container_type bytes(row * rows);
+  for (std::size_t y = 0; y < rows; ++y) std::memcpy(bytes.data() + y * row, pixels + y * stride, row);
+  call.answer(nlohmann::json::binary(std::move(bytes)));
 }
 
 void size(OperationCall& call) {
