@@ -159,7 +159,7 @@ IoResult<Outcome> replace_by_rename(const Folder& folder, const std::string& nam
                                     std::string_view content, const WriteCalls& calls) {
   // A new file's permissions come from the umask as for any new file; an
   // existing file's are only given once the hidden file is the caller's.
-  auto scratch = ScratchFile::beside(folder.fd.get(), name, old != nullptr ? 0600 : 0666);
+  auto scratch = ScratchFile::beside(folder.fd.get(), name, old != nullptr ? 0600 : 0666, calls.journal);
   if (!scratch) {
     if (old != nullptr && folder_refuses(scratch.error())) return Outcome::rewrite_in_place;
     return os_failure(scratch.error());

@@ -39,23 +39,29 @@ std::string random_part() {
 
 }  // namespace
 
-ScratchFile::ScratchFile(int folder, std::string name, int fd) noexcept
-    : m_folder(folder), m_name(std::move(name)), m_fd(fd) {}
+ScratchFile::ScratchFile(int folder, std::string name, int fd, std::optional<ScratchJournal::Note> note) noexcept
+    : m_folder(folder), m_note(std::move(note)), m_name(std::move(name)), m_fd(fd) {}
 
 ScratchFile::ScratchFile(ScratchFile&& other) noexcept
-    : m_folder(other.m_folder), m_name(std::exchange(other.m_name, {})), m_fd(std::move(other.m_fd)) {}
+    : m_folder(other.m_folder),
+      m_note(std::exchange(other.m_note, std::nullopt)),
+      m_name(std::exchange(other.m_name, {})),
+      m_fd(std::move(other.m_fd)) {}
 
 ScratchFile::~ScratchFile() {
   if (!m_name.empty()) ::unlinkat(m_folder, m_name.c_str(), 0);
 }
 
-std::expected<ScratchFile, int> ScratchFile::beside(int folder, std::string_view name, mode_t mode) {
+std::expected<ScratchFile, int> ScratchFile::beside(int folder, std::string_view name, mode_t mode,
+                                                    const ScratchJournal* journal) {
   const std::string stem = "." + std::string(name.substr(0, longest_name_kept)) + ".";
   for (int attempt = 0; attempt < creation_attempts; ++attempt) {
     std::string scratch_name = stem + random_part() + ".tmp";
+    auto note = journal != nullptr ? journal->note(folder, scratch_name) : std::nullopt;
     const int fd = ::openat(folder, scratch_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0) return ScratchFile(folder, std::move(scratch_name), fd);
-    if (errno != EEXIST) return std::unexpected(errno);
+    if (fd >= 0) return ScratchFile(folder, std::move(scratch_name), fd, std::move(note));
+    // Read before the note goes, which may set it again.
+    if (const int error = errno; error != EEXIST) return std::unexpected(error);
   }
   return std::unexpected(EEXIST);
 }
@@ -63,7 +69,7 @@ std::expected<ScratchFile, int> ScratchFile::beside(int folder, std::string_view
 std::expected<ScratchFile, int> ScratchFile::in_memory() {
   const int fd = ::memfd_create("brindlex-copy", MFD_CLOEXEC);
   if (fd < 0) return std::unexpected(errno);
-  return ScratchFile(-1, std::string(), fd);
+  return ScratchFile(-1, std::string(), fd, std::nullopt);
 }
 
 }  // namespace brindlex

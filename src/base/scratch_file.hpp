@@ -6,9 +6,11 @@
 #include <sys/types.h>
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/scratch_journal.hpp"
 #include "base/unique_fd.hpp"
 
 namespace brindlex {
@@ -17,8 +19,10 @@ class ScratchFile {
  public:
   // A new ".<name>.<random>.tmp" in `folder`, open for reading and
   // writing, created with `mode` (less the umask) and never over an
-  // existing file. Fails with the error code.
-  static std::expected<ScratchFile, int> beside(int folder, std::string_view name, mode_t mode);
+  // existing file. Fails with the error code. With a `journal`, the file
+  // is noted there before it exists, for as long as it keeps its name.
+  static std::expected<ScratchFile, int> beside(int folder, std::string_view name, mode_t mode,
+                                                const ScratchJournal* journal = nullptr);
   // A file with no name, held in memory.
   static std::expected<ScratchFile, int> in_memory();
 
@@ -35,12 +39,17 @@ class ScratchFile {
   int release_fd() noexcept { return m_fd.release(); }
   // The name is no longer removed: it now names the real file, or holds
   // the only copy left of one.
-  void keep() noexcept { m_name.clear(); }
+  void keep() noexcept {
+    m_name.clear();
+    m_note.reset();
+  }
 
  private:
-  ScratchFile(int folder, std::string name, int fd) noexcept;
+  ScratchFile(int folder, std::string name, int fd, std::optional<ScratchJournal::Note> note) noexcept;
 
   int m_folder;
+  // Outlives the name's removal: destroyed after the destructor's body.
+  std::optional<ScratchJournal::Note> m_note;
   std::string m_name;
   UniqueFd m_fd;
 };

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "base/scratch_journal.hpp"
+
 namespace brindlex {
 
 struct WriteCalls {
@@ -19,6 +21,9 @@ struct WriteCalls {
   std::function<int(int from_folder, const char* from, int to_folder, const char* to, unsigned flags)> renameat2 =
       ::renameat2;
   std::function<int(int from_folder, const char* from, int to_folder, const char* to, int flags)> linkat = ::linkat;
+  // Where the hidden files holding new content are noted while they
+  // exist; none by default.
+  const ScratchJournal* journal = nullptr;
 };
 
 }  // namespace brindlex

@@ -3,8 +3,8 @@
 // transfer address: a whole file's content, too large for the message
 // path. It comes in pieces of about a megabyte, so that no single message
 // holds the window's thread for long. The call is queued at once, in its
-// place among the page's other file calls; its work then waits, on the
-// file queue, for the whole text.
+// place among the page's other file calls, which wait behind it until the
+// whole text has come, or never will.
 //
 // add_piece(), abandon() and answer() come from the thread that owns the
 // window; receive() runs on the file queue.
@@ -19,12 +19,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/io_error.hpp"
+#include "bridge/work_queue.hpp"
 
 namespace brindlex {
 
-class ArgumentUpload {
+class ArgumentUpload final : public WorkInput {
  public:
   // Sends the call's answer ("1…" or "0…") as a piece's response.
   using ReplyTo = std::move_only_function<void(std::string reply)>;
@@ -56,6 +58,8 @@ class ArgumentUpload {
   // argument failure found before the work was even queued.
   std::optional<std::string> take_answer();
   bool complete() const;
+  // Whole, or abandoned.
+  void when_settled(std::move_only_function<void()> settled) override;
 
   // Waits for the whole text, at most `patience`: the argument's text.
   // Fails with the reason the upload was abandoned, or with an "invalid
@@ -66,7 +70,16 @@ class ArgumentUpload {
 
  private:
   std::string too_large_text() const;
+  // Under the mutex: the text is whole, or will never be.
+  bool settled() const { return (m_count != 0 && m_next == m_count) || m_abandoned.has_value(); }
+  // Under the mutex, once settled: who waits for that, to be told after.
+  std::move_only_function<void()> take_settled() { return std::exchange(m_settled, nullptr); }
   void append(std::string_view bytes);
+  // add_piece() under the mutex; an answer already given for the whole
+  // text goes to `ready`.
+  std::expected<bool, std::string> accept_piece(std::size_t index, std::size_t count, std::string_view bytes,
+                                                std::size_t units, ReplyTo& reply_to,
+                                                std::optional<std::string>& ready);
 
   const std::string m_command;
   const std::string m_key;
@@ -83,6 +96,7 @@ class ArgumentUpload {
   bool m_taken = false;  // receive() has the text
   ReplyTo m_reply_to;
   std::optional<std::string> m_answer;
+  std::move_only_function<void()> m_settled;
 };
 
 }  // namespace brindlex

@@ -68,21 +68,26 @@ constexpr std::array commands{
     CommandSpec{"write_text_file", true,
                 [](Invocation&& call, CommandContext& context) {
                   if (call.upload) {
-                    // The content comes apart: the work waits for it, in
-                    // its place on the queue, and reads it there.
-                    queue_with_string_arguments<1>(
-                        call, context, "write_text_file", {"path"},
-                        [upload = call.upload](std::string path) -> CommandResult {
+                    // The content comes apart: the write keeps its place
+                    // among the page's calls until it has all come.
+                    auto path = string_arguments<1>(call, "write_text_file", {"path"});
+                    if (!path) return;
+                    context.files.run_after(
+                        call.upload,
+                        [upload = call.upload, path = std::move((*path)[0]),
+                         journal = context.scratch_journal]() -> CommandResult {
                           auto content = upload->receive();
                           if (!content) return command_failure(std::move(content.error()));
-                          return write_text_file(path, *content);
+                          return write_text_file(path, *content, journal);
                         },
-                        WorkKind::writing);
+                        std::move(call.responder), WorkKind::writing);
                     return;
                   }
                   queue_with_string_arguments<2>(
                       call, context, "write_text_file", {"path", "content"},
-                      [](std::string path, std::string content) { return write_text_file(path, content); },
+                      [journal = context.scratch_journal](std::string path, std::string content) {
+                        return write_text_file(path, content, journal);
+                      },
                       WorkKind::writing);
                 },
                 "content"},

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/arguments.hpp"
+#include "base/scratch_journal.hpp"
 #include "bridge/argument_upload.hpp"
 #include "bridge/responder.hpp"
 #include "bridge/work_queue.hpp"
@@ -29,6 +30,9 @@ struct CommandContext {
   AppState& state;
   FileDialogs& dialogs;
   WorkQueue& files;  // where everything that touches files runs
+  // Where saves note their hidden files, for the next run to find; none
+  // in tests.
+  const ScratchJournal* scratch_journal = nullptr;
 };
 
 struct CommandSpec;

@@ -19,8 +19,10 @@ CommandResult read_text_file(const std::string& path) {
   return nlohmann::json(std::move(*text));
 }
 
-CommandResult write_text_file(const std::string& path, const std::string& content) {
-  if (auto written = write_whole_file(path, content); !written) {
+CommandResult write_text_file(const std::string& path, const std::string& content, const ScratchJournal* journal) {
+  WriteCalls calls;
+  calls.journal = journal;
+  if (auto written = write_whole_file(path, content, calls); !written) {
     return command_failure("Écriture impossible : " + written.error());
   }
   return nullptr;

@@ -6,11 +6,15 @@
 #include <string_view>
 
 #include "base/command_result.hpp"
+#include "base/scratch_journal.hpp"
 
 namespace brindlex {
 
 CommandResult read_text_file(const std::string& path);
-CommandResult write_text_file(const std::string& path, const std::string& content);
+// With a `journal`, the hidden file written first is noted there while it
+// exists (see scratch_journal.hpp).
+CommandResult write_text_file(const std::string& path, const std::string& content,
+                              const ScratchJournal* journal = nullptr);
 
 // "Lecture impossible de <path> : <I/O error text>", shared with the
 // start-up file.

@@ -4,9 +4,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "base/identity.hpp"
+#include "base/scratch_journal.hpp"
 #include "base/utf8.hpp"
 #include "bridge/access_policy.hpp"
 #include "bridge/call_pipeline.hpp"
@@ -51,6 +54,10 @@ std::string display_failure() {
   return name != nullptr && *name != '\0' ? std::string("cannot open display: ") + name : "cannot open display";
 }
 
+std::filesystem::path scratch_journal_folder() {
+  return std::filesystem::path(g_get_user_data_dir()) / app_identifier / "scratch";
+}
+
 nlohmann::json drop_payload(const std::vector<std::string>& paths) {
   nlohmann::json list = nlohmann::json::array();
   for (const std::string& path : paths) list.push_back(lossy_utf8(path));
@@ -61,11 +68,12 @@ nlohmann::json drop_payload(const std::vector<std::string>& paths) {
 // the window's own committed top document, with the window's own file
 // calls, kept and dropped with its own pages.
 struct WindowPipeline {
-  WindowPipeline(WebKitWebView* view, FileWorkQueue& files, std::optional<Origin> trusted, AppState& state,
-                 FileDialogs& dialogs, HostOperations& operations, TransferTickets* tickets, ResultPush* push)
+  WindowPipeline(WebKitWebView* view, FileWorkQueue& files, const ScratchJournal& journal,
+                 std::optional<Origin> trusted, AppState& state, FileDialogs& dialogs, HostOperations& operations,
+                 TransferTickets* tickets, ResultPush* push)
       : view_files(files, view),
         pipeline(CallerContext{std::move(trusted), [this] { return committed_top(); }},
-                 CommandContext{state, dialogs, view_files}, operations, tickets, push) {
+                 CommandContext{state, dialogs, view_files, &journal}, operations, tickets, push) {
     g_weak_ref_init(&view_ref, view);
   }
   ~WindowPipeline() { g_weak_ref_clear(&view_ref); }
@@ -121,7 +129,13 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   // Before the safeguards, which wait on it when the window closes, and
   // outliving them.
+  // Outliving the file queue, whose saves note their hidden files in it.
+  const ScratchJournal scratch_journal(scratch_journal_folder());
   FileWorkQueue files;
+  // Hidden files a killed run left beside the user's files go first,
+  // before any save of this run has begun.
+  files.run([&scratch_journal] { return CommandResult(scratch_journal.sweep()); }, Responder([](PreparedReply) {}),
+            WorkKind::writing);
   const Safeguards safeguards(context.get(), main, events, failure_pages, files);
 
   GtkFileDialogs dialogs;
@@ -135,7 +149,8 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   // transfer scheme serves that view alone, and popups keep the message path.
   const auto make_bridge = [&](WebKitUserContentManager* manager, WebKitWebView* view, TransferTickets* tickets,
                                ResultPush* push) {
-    auto window = std::make_shared<WindowPipeline>(view, files, trusted, state, dialogs, operations, tickets, push);
+    auto window = std::make_shared<WindowPipeline>(view, files, scratch_journal, trusted, state, dialogs, operations,
+                                                   tickets, push);
     std::shared_ptr<CallPipeline> pipeline(window, &window->pipeline);
     install_script_bridge(manager, pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
     return pipeline;

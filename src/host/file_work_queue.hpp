@@ -22,19 +22,19 @@
 
 namespace brindlex::host {
 
-class FileWorkQueue final : public WorkQueue {
+class FileWorkQueue final {
  public:
   // Counts a page's departures; a call remembers the count it was made at.
   using PageGeneration = std::shared_ptr<std::atomic<unsigned>>;
 
   FileWorkQueue();
   // Waits for the calls queued and running, closing_patience at most.
-  ~FileWorkQueue() override;
+  ~FileWorkQueue();
   FileWorkQueue(const FileWorkQueue&) = delete;
   FileWorkQueue& operator=(const FileWorkQueue&) = delete;
 
   // A call of the queue's own page (see follow_page_of).
-  void run(FileWork work, Responder responder, WorkKind kind) override;
+  void run(FileWork work, Responder responder, WorkKind kind);
   // A call of the page whose departures `page` counts.
   void run_for_page(const PageGeneration& page, FileWork work, Responder responder, WorkKind kind);
 

@@ -2,6 +2,7 @@
 // the policy decides before any argument is parsed, and arguments are
 // parsed within limits into an object or refused with a text that says why.
 #include "bridge/call_pipeline.hpp"
+#include "bridge/page_call_order.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -259,10 +260,14 @@ TEST(WireReply, LargeResultsArePreparedForTransfer) {
   EXPECT_EQ(testing::result_of_reply(failure.text).error(), text);
 }
 
-// Runs queued file work only when told to, on the test's thread.
+// Runs queued file work only when told to, on the test's thread; keeps
+// the page's order as the window's queue does.
 struct DeferredWorkQueue : WorkQueue {
-  void run(FileWork work, Responder responder, WorkKind) override {
-    jobs.push_back({std::move(work), std::move(responder)});
+  void run(FileWork work, Responder responder, WorkKind kind) override {
+    order.add(std::move(work), std::move(responder), kind);
+  }
+  void run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder, WorkKind kind) override {
+    order.add(std::move(work), std::move(responder), kind, std::move(input));
   }
   void run_all() {
     auto now = std::move(jobs);
@@ -274,6 +279,9 @@ struct DeferredWorkQueue : WorkQueue {
     Responder responder;
   };
   std::vector<Job> jobs;
+  PageCallOrder order{[this](FileWork work, Responder responder, WorkKind) {
+    jobs.push_back({std::move(work), std::move(responder)});
+  }};
 };
 
 // Answers every host operation with a large JSON value.
@@ -399,8 +407,8 @@ TEST_F(TransferPipeline, RefusedCallersGetNoTicket) {
   EXPECT_TRUE(m_tickets.empty());
 }
 
-// The write waits in its place on the queue for its content: a read sent
-// right after it, without waiting, reads what it wrote.
+// The write keeps its place among the page's calls until its content has
+// come: a read sent right after it, without waiting, reads what it wrote.
 TEST_F(TransferPipeline, UploadedContentIsWrittenInItsPlace) {
   const std::string path = m_folder / "table.md";
   const std::string text = large_text();
@@ -409,7 +417,7 @@ TEST_F(TransferPipeline, UploadedContentIsWrittenInItsPlace) {
   m_replies.clear();
   send(wire("read_text_file", trusted, json{{"path", path}}.dump()));
   EXPECT_TRUE(m_replies.empty());
-  ASSERT_EQ(m_files.jobs.size(), 2u);
+  EXPECT_TRUE(m_files.jobs.empty()) << "nothing reaches the file queue before the content";
 
   EXPECT_EQ(m_tickets.redeem(upload, stranger, "POST").error(), TransferTickets::other_origin_text);
   EXPECT_EQ(m_tickets.redeem(upload, trusted, "GET").error(), TransferTickets::wrong_method_text);
@@ -420,6 +428,7 @@ TEST_F(TransferPipeline, UploadedContentIsWrittenInItsPlace) {
   EXPECT_EQ(std::get<TransferTickets::Upload>(*posted).upload->add_piece(0, 1, text, text.size(), record), true);
   EXPECT_EQ(m_tickets.redeem(upload, trusted, "POST").error(), TransferTickets::unknown_text) << "used once";
 
+  ASSERT_EQ(m_files.jobs.size(), 2u) << "the write, then the read";
   m_files.run_all();
   EXPECT_EQ(upload_answers, std::vector<std::string>{"1null"});
   EXPECT_EQ(testing::read_bytes(path), text);
@@ -444,16 +453,18 @@ TEST_F(TransferPipeline, ArgumentFailuresAreAnsweredWithoutTicket) {
   EXPECT_TRUE(m_tickets.empty());
 }
 
-// An upload that never comes does not hold the queue: its ticket expires
-// and the write fails without touching the file.
+// An upload that never comes holds the page's calls until its ticket
+// expires; the write then fails without touching the file.
 TEST_F(TransferPipeline, ExpiredUploadFailsTheWrite) {
   const std::string path = m_folder / "table.md";
   testing::write_bytes(path, "ancien");
   const std::string upload =
       path_of(only(wire("write_text_file", trusted, json{{"path", path}}.dump(), false, {}, "content")), 'u');
+  EXPECT_TRUE(m_files.jobs.empty());
   m_now += TransferTickets::lifetime;
   m_tickets.drop_expired();
   EXPECT_TRUE(m_tickets.empty());
+  ASSERT_EQ(m_files.jobs.size(), 1u) << "passed on as soon as abandoned";
   m_files.run_all();
   EXPECT_EQ(testing::read_bytes(path), "ancien");
   EXPECT_EQ(m_tickets.redeem(upload, trusted, "POST").error(), TransferTickets::unknown_text);

@@ -1,0 +1,115 @@
+#include "base/scratch_journal.hpp"
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/file_writer.hpp"
+#include "base/scratch_file.hpp"
+#include "base/unique_fd.hpp"
+#include "child_process.hpp"
+#include "temp_dir.hpp"
+
+namespace brindlex {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchJournalTest : public ::testing::Test {
+ protected:
+  ScratchJournalTest() { fs::create_directories(m_folder); }
+
+  // A run that is killed while its hidden file exists: the child ends
+  // without removing anything. The hidden file's name.
+  std::string hidden_file_of_a_killed_run() {
+    return testing::report_from_child([this] {
+      const UniqueFd folder(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      auto scratch = ScratchFile::beside(folder.get(), "classeur.md", 0600, &m_journal);
+      if (!scratch) return std::string("(none)");
+      // Never destroyed, as in a killed process.
+      auto* left = new ScratchFile(std::move(*scratch));
+      return left->name();
+    });
+  }
+
+  std::size_t notes() const {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(m_notes.path())) count += entry.is_regular_file() ? 1 : 0;
+    return count;
+  }
+
+  testing::TempDir m_user;
+  testing::TempDir m_notes;
+  fs::path m_folder = m_user.path() / "documents";
+  ScratchJournal m_journal{m_notes.path()};
+};
+
+TEST_F(ScratchJournalTest, TheNextRunRemovesWhatAKilledRunLeft) {
+  testing::write_bytes(m_folder / "classeur.md", "ancien");
+  const std::string left = hidden_file_of_a_killed_run();
+  ASSERT_TRUE(fs::exists(m_folder / left)) << left;
+
+  EXPECT_EQ(m_journal.sweep(), 1u);
+  EXPECT_FALSE(fs::exists(m_folder / left));
+  EXPECT_EQ(testing::read_bytes(m_folder / "classeur.md"), "ancien");
+  EXPECT_EQ(notes(), 0u);
+}
+
+// A save that ends, well or badly, takes its note with it; one under way
+// is left alone by a sweep, as another running window's would be.
+TEST_F(ScratchJournalTest, SavesOfRunsStillGoingAreLeftAloneAndLeaveNoNote) {
+  WriteCalls calls;
+  calls.journal = &m_journal;
+  int swept_during_save = -1;
+  calls.fsync = [&](int fd) {
+    swept_during_save = static_cast<int>(m_journal.sweep());
+    return ::fsync(fd);
+  };
+  ASSERT_TRUE(write_whole_file(m_folder / "nouveau.md", "contenu", calls));
+  EXPECT_EQ(swept_during_save, 0);
+  EXPECT_EQ(testing::read_bytes(m_folder / "nouveau.md"), "contenu");
+  EXPECT_EQ(notes(), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
+}
+
+// What is at the noted place now may not be the writer's any more.
+TEST_F(ScratchJournalTest, OnlyTheWritersOwnFileAtTheNotedPlaceIsRemoved) {
+  const auto put_in_place = [this](const std::string& how, const std::string& left) {
+    if (how == "the folder moved, another in its place") {
+      fs::rename(m_folder, m_user.path() / "ailleurs");
+      fs::create_directories(m_folder);
+      testing::write_bytes(m_folder / left, "autre dossier");
+    } else if (how == "a link") {
+      fs::remove(m_folder / left);
+      fs::create_symlink(m_folder / "cible", m_folder / left);
+    } else if (how == "a folder") {
+      fs::remove(m_folder / left);
+      fs::create_directory(m_folder / left);
+    }
+  };
+  for (const std::string how : {"the folder moved, another in its place", "a link", "a folder"}) {
+    SCOPED_TRACE(how);
+    const std::string left = hidden_file_of_a_killed_run();
+    put_in_place(how, left);
+    EXPECT_EQ(m_journal.sweep(), 0u);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(m_folder / left)));
+    EXPECT_EQ(notes(), 0u);
+    fs::remove_all(m_user.path() / "ailleurs");
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+  }
+}
+
+TEST(ScratchNames, OnlyTheWritersPatternCounts) {
+  EXPECT_TRUE(is_scratch_name(".classeur.md.0123456789ab.tmp"));
+  for (const char* other : {"classeur.md.0123456789ab.tmp", ".classeur.md.0123456789AB.tmp", ".classeur.md.tmp",
+                            ".0123456789ab.tmp", ".a.0123456789ab.txt", "../x/.a.0123456789ab.tmp"}) {
+    EXPECT_FALSE(is_scratch_name(other)) << other;
+  }
+}
+
+}  // namespace
+}  // namespace brindlex
