@@ -104,7 +104,8 @@ constexpr std::array commands{
                 }},
     CommandSpec{"associate_files", false,
                 [](Invocation&& call, CommandContext& context) {
-                  context.files.run([] { return associate_files(); }, std::move(call.responder), WorkKind::writing);
+                  WorkQueue& queue = context.desktop != nullptr ? *context.desktop : context.files;
+                  queue.run([] { return associate_files(); }, std::move(call.responder), WorkKind::writing);
                 }},
     CommandSpec{"pick_directory", false,
                 [](Invocation&& call, CommandContext& context) { show_picker(call, context, directory_request()); }},

@@ -33,6 +33,9 @@ struct CommandContext {
   // Where saves note their hidden files, for the next run to find; none
   // in tests.
   const ScratchJournal* scratch_journal = nullptr;
+  // Where work that waits on a desktop tool runs, so that no file call
+  // waits on it; on `files` when none is given.
+  WorkQueue* desktop = nullptr;
 };
 
 struct CommandSpec;

@@ -45,14 +45,28 @@ std::size_t nesting_depth(std::string_view text, std::size_t limit) {
 }
 
 // The JSON array on the line at the start of `rest`, which then moves past
-// the line; nothing when there is no such line or it is no array of `size`.
-std::optional<nlohmann::json> header_line(std::string_view& rest, std::size_t size) {
+// the line; nothing when there is no such line or it is no array of
+// `least` to `most` elements.
+std::optional<nlohmann::json> header_line(std::string_view& rest, std::size_t least, std::size_t most) {
   const std::size_t newline = rest.substr(0, header_limit + 1).find('\n');
   if (newline == std::string_view::npos) return std::nullopt;
   auto line = read_json(rest.substr(0, newline));
   rest.remove_prefix(newline + 1);
-  if (line.is_discarded() || !line.is_array() || line.size() != size) return std::nullopt;
+  if (line.is_discarded() || !line.is_array() || line.size() < least || line.size() > most) return std::nullopt;
   return line;
+}
+
+std::optional<nlohmann::json> header_line(std::string_view& rest, std::size_t size) {
+  return header_line(rest, size, size);
+}
+
+// The frame line: origin, ancestors and, from a popup's top document, the
+// mark of its window.
+std::optional<nlohmann::json> frame_line(std::string_view& rest) {
+  auto frame = header_line(rest, 2, 3);
+  if (!frame || !(*frame)[0].is_string() || !(*frame)[1].is_array()) return std::nullopt;
+  if (frame->size() == 3 && !(*frame)[2].is_string()) return std::nullopt;
+  return frame;
 }
 
 }  // namespace
@@ -68,8 +82,8 @@ std::string invalid_args_text(std::string_view command, std::string_view what) {
 std::expected<WireCall, std::string> decode_wire_call(std::string_view message) {
   const auto malformed = [] { return std::unexpected(std::string(malformed_call_text)); };
   std::string_view rest = message;
-  auto frame = header_line(rest, 2);
-  if (!frame || !(*frame)[0].is_string() || !(*frame)[1].is_array()) return malformed();
+  auto frame = frame_line(rest);
+  if (!frame) return malformed();
   const auto& ancestors = (*frame)[1];
   if (!std::ranges::all_of(ancestors, [](const nlohmann::json& origin) { return origin.is_string(); })) {
     return malformed();
@@ -82,11 +96,17 @@ std::expected<WireCall, std::string> decode_wire_call(std::string_view message) 
   call.frame_origin = (*frame)[0].get<std::string>();
   call.ancestor_origins = ancestors.get<std::vector<std::string>>();
   call.top_frame = call.ancestor_origins.empty();
+  if (frame->size() == 3) call.window_mark = (*frame)[2].get<std::string>();
   call.name = std::move((*call_line)[0]);
   call.bytes_payload = (*call_line)[1].get<bool>();
   if ((*call_line)[2].is_string()) call.upload_key = (*call_line)[2].get<std::string>();
   call.arguments_text = rest;
   return call;
+}
+
+std::string window_mark_of(std::string_view message) {
+  const auto frame = frame_line(message);
+  return frame && frame->size() == 3 ? (*frame)[2].get<std::string>() : std::string();
 }
 
 std::string encode_wire_call(std::string_view name, std::string_view frame_origin, const nlohmann::json& arguments,

@@ -3,13 +3,15 @@
 //
 // A call arrives as one text of three parts, each of the first two on a
 // line of its own:
-//   [origin, [ancestor origins]]        written by the relay
+//   [origin, [ancestor origins], mark]  written by the relay
 //   [name, bytes payload, upload key]   written by the page's bridge
 //   the arguments as JSON text          the page's
 // The relay in the isolated script world writes the first line and never
 // reads the rest, so the calling document's own origin and the origins of
 // the frames above it (nearest first, none for the top document) are the
-// engine's, never the page's. The upload key is null, or the name of one argument that
+// engine's, never the page's. The mark, in a popup's top document only,
+// names the window, as the host told that document's relay (the engine
+// hands every window's messages to the main window's handler). The upload key is null, or the name of one argument that
 // follows apart, by a transfer (see transfer_tickets.hpp).
 //
 // A reply is one text whose first character says what follows:
@@ -40,6 +42,7 @@ struct WireCall {
   std::string frame_origin;                  // the calling document's own origin
   std::vector<std::string> ancestor_origins;  // nearest first
   bool top_frame = false;                     // no frame above it
+  std::string window_mark;                    // empty when none was sent
   bool bytes_payload = false;
   std::optional<std::string> upload_key;
   std::string_view arguments_text;  // points into the message
@@ -54,6 +57,10 @@ inline constexpr std::string_view malformed_call_text = "Appel mal formé";
 // The two header lines and where the arguments are; fails with
 // malformed_call_text.
 std::expected<WireCall, std::string> decode_wire_call(std::string_view message);
+
+// The window mark of a call, read from its first line alone; empty when
+// it has none or the line is malformed.
+std::string window_mark_of(std::string_view message);
 
 // A call as the relay writes it, for calls the host makes on a page's
 // behalf (the origins are then the host's own reading of that page).

@@ -37,6 +37,7 @@
 #include "host/server_lookup.hpp"
 #include "host/transfer_scheme.hpp"
 #include "host/web_sandbox.hpp"
+#include "host/window_routes.hpp"
 #include "host/website_data.hpp"
 
 namespace brindlex::host {
@@ -64,16 +65,25 @@ nlohmann::json drop_payload(const std::vector<std::string>& paths) {
   return {{"paths", std::move(list)}};
 }
 
+// Where the windows' work runs, shared by all of them.
+struct WindowWork {
+  FileWorkQueue& files;
+  // Work that waits on a desktop tool, apart from the file calls.
+  FileWorkQueue& desktop;
+  const ScratchJournal& journal;
+};
+
 // One window's end of the bridge: the pipeline, judging callers against
 // the window's own committed top document, with the window's own file
 // calls, kept and dropped with its own pages.
 struct WindowPipeline {
-  WindowPipeline(WebKitWebView* view, FileWorkQueue& files, const ScratchJournal& journal,
-                 std::optional<Origin> trusted, AppState& state, FileDialogs& dialogs, HostOperations& operations,
-                 TransferTickets* tickets, ResultPush* push)
-      : view_files(files, view),
+  WindowPipeline(WebKitWebView* view, WindowWork work, std::optional<Origin> trusted, AppState& state,
+                 FileDialogs& dialogs, HostOperations& operations, TransferTickets* tickets, ResultPush* push)
+      : view_files(work.files, view),
+        view_desktop_work(work.desktop, view),
         pipeline(CallerContext{std::move(trusted), [this] { return committed_top(); }},
-                 CommandContext{state, dialogs, view_files, &journal}, operations, tickets, push) {
+                 CommandContext{state, dialogs, view_files, &work.journal, &view_desktop_work}, operations, tickets,
+                 push) {
     g_weak_ref_init(&view_ref, view);
   }
   ~WindowPipeline() { g_weak_ref_clear(&view_ref); }
@@ -87,6 +97,7 @@ struct WindowPipeline {
 
   GWeakRef view_ref{};
   PageWorkQueue view_files;
+  PageWorkQueue view_desktop_work;
   CallPipeline pipeline;
 };
 
@@ -132,6 +143,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   // Outliving the file queue, whose saves note their hidden files in it.
   const ScratchJournal scratch_journal(scratch_journal_folder());
   FileWorkQueue files;
+  FileWorkQueue desktop_work;
   // Hidden files a killed run left beside the user's files go first,
   // before any save of this run has begun.
   files.run([&scratch_journal] { return CommandResult(scratch_journal.sweep()); }, Responder([](PreparedReply) {}),
@@ -147,17 +159,23 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   // window's top document; all of them run the host operations of `main`.
   // Only the main window's pipeline sends large payloads by transfer: the
   // transfer scheme serves that view alone, and popups keep the message path.
-  const auto make_bridge = [&](WebKitUserContentManager* manager, WebKitWebView* view, TransferTickets* tickets,
-                               ResultPush* push) {
-    auto window = std::make_shared<WindowPipeline>(view, files, scratch_journal, trusted, state, dialogs, operations,
-                                                   tickets, push);
-    std::shared_ptr<CallPipeline> pipeline(window, &window->pipeline);
-    install_script_bridge(manager, pipeline, {embedded::link_interceptor_js, embedded::dialog_hooks_js});
-    return pipeline;
+  const auto make_pipeline = [&](WebKitWebView* view, TransferTickets* tickets, ResultPush* push) {
+    auto window = std::make_shared<WindowPipeline>(view, WindowWork{files, desktop_work, scratch_journal}, trusted,
+                                                   state, dialogs, operations, tickets, push);
+    return std::shared_ptr<CallPipeline>(window, &window->pipeline);
   };
-  const auto main_pipeline = make_bridge(content.get(), main.web_view, &transfers, &transfer_scheme);
+  const auto install = [](WebKitUserContentManager* manager, BridgeHandler handle) {
+    install_script_bridge(manager, std::move(handle), {embedded::link_interceptor_js, embedded::dialog_hooks_js});
+  };
+  const auto main_pipeline = make_pipeline(main.web_view, &transfers, &transfer_scheme);
+  // Every window's calls come to the main window's handler; their marks
+  // send them on to their own windows.
+  const auto routes = std::make_shared<WindowRoutes>(main_pipeline);
+  install(content.get(), [routes](std::string_view message, ReplySink reply) { routes->handle(message, std::move(reply)); });
   const auto install_bridge = [&](WebKitUserContentManager* manager, WebKitWebView* view) {
-    make_bridge(manager, view, nullptr, nullptr);
+    auto pipeline = make_pipeline(view, nullptr, nullptr);
+    routes->add_popup(view, pipeline);
+    install(manager, [pipeline](std::string_view message, ReplySink reply) { pipeline->handle(message, std::move(reply)); });
   };
   // mailto: and tel: given to window.open take the link hand-off's way,
   // judged by the policy as a call of the frame that asked.

@@ -22,9 +22,9 @@ ReplySink reply_to(JSCValue* message, WebKitScriptMessageReply* reply) {
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
-  auto& pipeline = *static_cast<std::shared_ptr<CallPipeline>*>(data);
+  const auto& handle = *static_cast<BridgeHandler*>(data);
   const GCharPtr text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr);
-  pipeline->handle(text ? std::string_view(text.get()) : std::string_view(), reply_to(message, reply));
+  handle(text ? std::string_view(text.get()) : std::string_view(), reply_to(message, reply));
   return TRUE;
 }
 
@@ -42,11 +42,11 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 
 }  // namespace
 
-void install_script_bridge(WebKitUserContentManager* manager, std::shared_ptr<CallPipeline> pipeline,
+void install_script_bridge(WebKitUserContentManager* manager, BridgeHandler handle,
                            std::initializer_list<std::string_view> extra_main_world_scripts) {
   g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
-                        G_CALLBACK(on_message), new std::shared_ptr<CallPipeline>(std::move(pipeline)),
-                        [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<CallPipeline>*>(data); },
+                        G_CALLBACK(on_message), new BridgeHandler(std::move(handle)),
+                        [](gpointer data, GClosure*) { delete static_cast<BridgeHandler*>(data); },
                         GConnectFlags{});
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, bridge_handler_name,
                                                                           bridge_world_name);

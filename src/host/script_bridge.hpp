@@ -5,7 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include <memory>
+#include <functional>
 #include <string_view>
 
 #include "bridge/call_pipeline.hpp"
@@ -17,9 +17,10 @@ inline constexpr const char* bridge_handler_name = "brindlex";
 
 // Registers the handler and places the bridge (main world) and the relay
 // (isolated world) into every frame before the page's own scripts.
-// `extra_main_world_scripts` follow the bridge, in order. The handler
-// keeps the pipeline for as long as the manager keeps the handler.
-void install_script_bridge(WebKitUserContentManager* manager, std::shared_ptr<CallPipeline> pipeline,
+// `extra_main_world_scripts` follow the bridge, in order. The manager
+// keeps `handle` for as long as it keeps the handler.
+using BridgeHandler = std::function<void(std::string_view message, ReplySink reply)>;
+void install_script_bridge(WebKitUserContentManager* manager, BridgeHandler handle,
                            std::initializer_list<std::string_view> extra_main_world_scripts);
 
 }  // namespace brindlex::host

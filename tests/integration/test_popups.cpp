@@ -180,5 +180,86 @@ TEST_F(PopupIntegration, OtherOriginsCannotOpenWindows) {
   EXPECT_EQ(TopLevelWatch(x->display()).shown(), std::vector<WindowId>{*main_window});
 }
 
+// Each window has its own file calls: the main window's reload drops what
+// its own page left waiting, never a popup's. The popup's calls wait
+// behind a long read of its own while the main window reloads.
+TEST_F(PopupIntegration, PopupsCallsOutliveTheMainWindowsReload) {
+  const std::filesystem::path long_read = home->files() / "long.txt";
+  const std::filesystem::path small = home->files() / "petit.md";
+  const std::filesystem::path saved = home->files() / "depuis-la-fenetre.md";
+  // Read whole before it is found not to be UTF-8: long to read, short to answer.
+  write_file(long_read, std::string(std::size_t{300} << 20, 'x') + "\xff");
+  write_file(small, "petit");
+  trusted->serve("/app", trusted_page(buttons_script(
+                             {{"ouvrir", "window.open('/travail', 'travail', 'width=400,height=300');"}}, R"JS(
+    addEventListener("message", async (event) => {
+      if (event.data !== "queued") return;
+      await t.report({ who: "reloading" });
+      location.reload();
+    });
+    t.report({ who: "app", places });
+  )JS")));
+  trusted->serve("/travail", trusted_page(R"JS(
+    const long = t.call("read_text_file", { path: )JS" + js(long_read.string()) + R"JS( });
+    const save = t.call("write_text_file", { path: )JS" + js(saved.string()) + R"JS(, content: "depuis la fenêtre" });
+    const read = t.call("read_text_file", { path: )JS" + js(small.string()) + R"JS( });
+    window.opener.postMessage("queued", location.origin);
+    t.report({ who: "popup-calls", long: (await long).ok, save: await save, read: await read });
+  )JS"));
+
+  start_program(trusted->url("/app"));
+  const auto app = await_report("app");
+  ASSERT_TRUE(app);
+  const auto main_window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(main_window);
+  ASSERT_TRUE(XInput(x->display()).click(*main_window, place_of(*app, "ouvrir")));
+  ASSERT_TRUE(await_report("reloading"));
+  ASSERT_TRUE(await_report("app")) << "the main window did not reload";
+
+  const auto calls = await_report("popup-calls");
+  ASSERT_TRUE(calls);
+  EXPECT_EQ(calls->at("long"), false);
+  EXPECT_EQ(calls->at("save"), resolved(nullptr));
+  EXPECT_EQ(calls->at("read"), resolved("petit")) << "the popup's read went with the main window's page";
+  EXPECT_EQ(read_file(saved), "depuis la fenêtre");
+}
+
+// A save whose content never comes (the page's own policy forbids the
+// transfer) holds that page's later calls, never another window's.
+TEST_F(PopupIntegration, AWithheldSaveInTheMainWindowDoesNotDelayAPopupsCall) {
+  const std::filesystem::path saved = home->files() / "classeur.md";
+  write_file(saved, "ancien");
+  const std::string folder = home->files().string();
+  trusted->respond(
+      "/app",
+      Response{.body = trusted_page(buttons_script(
+                   {{"ouvrir", "window.open('/travail', 'travail', 'width=400,height=300');"}}, R"JS(
+    const save = await t.call("write_text_file", { path: )JS" + js(saved.string()) + R"JS(, content: "x".repeat(1 << 20) });
+    window.laterCall = "en attente";
+    t.call("dir_exists", { path: )JS" + js(folder) + R"JS( }).then(() => { window.laterCall = "répondu"; });
+    t.report({ who: "app", save, places });
+  )JS")),
+               .headers = {{"Content-Security-Policy", "connect-src 'self'"}}});
+  trusted->serve("/travail", trusted_page(R"JS(
+    const exists = await t.call("dir_exists", { path: )JS" + js(folder) + R"JS( });
+    t.report({ who: "popup", exists, opener_later_call: window.opener.laterCall });
+  )JS"));
+
+  start_program(trusted->url("/app"));
+  const auto app = await_report("app");
+  ASSERT_TRUE(app);
+  EXPECT_EQ(app->at("save").at("ok"), false) << "the transfer was not withheld";
+  const auto main_window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(main_window);
+  ASSERT_TRUE(XInput(x->display()).click(*main_window, place_of(*app, "ouvrir")));
+
+  // Well before the withheld content's ticket expires, 30 s after the save.
+  const auto popup = await_report("popup", Deadline(std::chrono::seconds(10)));
+  ASSERT_TRUE(popup) << "the popup's call waited on the main window's save";
+  EXPECT_EQ(popup->at("exists"), resolved(true));
+  EXPECT_EQ(popup->at("opener_later_call"), "en attente") << "the main window's later call went ahead of its save";
+  EXPECT_EQ(read_file(saved), "ancien");
+}
+
 }  // namespace
 }  // namespace brindlex::integration

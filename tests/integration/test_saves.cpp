@@ -107,5 +107,29 @@ TEST_P(CloseDuringSave, LeavesTheNewContentAndNothingBesideIt) {
 INSTANTIATE_TEST_SUITE_P(, CloseDuringSave, ::testing::Values(false, true),
                          [](const auto& test) { return test.param ? "HardLinkedFile" : "PlainFile"; });
 
+// Registering the program waits on the desktop's database tool; a tool
+// that hangs holds that call alone, never the page's file calls.
+TEST_F(SaveIntegration, AHangingDesktopToolDelaysNoFileCall) {
+  const std::filesystem::path tools = home->files() / "outils";
+  std::filesystem::create_directory(tools);
+  write_file(tools / "update-desktop-database", "#!/bin/sh\nexec sleep 30\n");
+  std::filesystem::permissions(tools / "update-desktop-database", std::filesystem::perms::owner_all);
+  const std::string folder = home->files().string();
+  trusted->serve("/app", trusted_page(R"JS(
+    t.call("associate_files", {}).then((associated) => t.report({ who: "associated", associated }));
+    t.report({ who: "after", exists: await t.call("dir_exists", { path: )JS" + js(folder) + R"JS( }) });
+  )JS"));
+
+  start_program(trusted->url("/app"), real_program(), {{"PATH", tools.string() + ":/usr/local/bin:/usr/bin:/bin"}});
+  // Well within the tool's time limit of 10 s.
+  const auto after = await_report("after", Deadline(std::chrono::seconds(5)));
+  ASSERT_TRUE(after) << "the file call waited on the desktop tool";
+  EXPECT_EQ(after->at("exists"), resolved(true));
+  const auto associated = await_report("associated", Deadline(std::chrono::seconds(30)));
+  ASSERT_TRUE(associated);
+  EXPECT_EQ(associated->at("associated"),
+            rejected("update-desktop-database ne s'est pas terminé à temps et a été arrêté"));
+}
+
 }  // namespace
 }  // namespace brindlex::integration

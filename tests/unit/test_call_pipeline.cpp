@@ -228,6 +228,22 @@ TEST_F(Pipeline, CallsWrittenByTheHostAreReadAsTheRelays) {
   EXPECT_EQ(call->arguments_text, "{}");
 }
 
+// A popup's top document sends its window's mark as a third element of
+// the frame line; anything else there makes the call malformed.
+TEST(WireCall, TheWindowMarkIsReadFromTheFrameLineAlone) {
+  const std::string rest = "\n[\"dir_exists\",false,null]\n{}";
+  const auto marked = decode_wire_call(R"(["https://a.example",[],"0123abcd"])" + rest);
+  ASSERT_TRUE(marked);
+  EXPECT_EQ(marked->window_mark, "0123abcd");
+  EXPECT_EQ(window_mark_of(R"(["https://a.example",[],"0123abcd"])" + rest), "0123abcd");
+  EXPECT_EQ(decode_wire_call(R"(["https://a.example",[]])" + rest)->window_mark, "");
+  for (const std::string frame : {R"(["https://a.example",[],5])", R"(["https://a.example",[],"m","n"])"}) {
+    EXPECT_EQ(decode_wire_call(frame + rest).error(), malformed_call_text) << frame;
+    EXPECT_EQ(window_mark_of(frame + rest), "") << frame;
+  }
+  EXPECT_EQ(window_mark_of("pas un appel"), "");
+}
+
 TEST(WireReply, FailuresAndResultsAreTaggedAndWrittenOnce) {
   std::string out = "stale";
   encode_reply(out, CommandResult(json{{"a", "é"}}));

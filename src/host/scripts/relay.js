@@ -91,7 +91,30 @@
   const ancestors = window === window.top ? []
     : location.ancestorOrigins && location.ancestorOrigins.length > 0 ? Array.from(location.ancestorOrigins)
     : ["null"];
-  const frame = JSON.stringify([self.origin, ancestors]) + "\n";
+  let frame = JSON.stringify([self.origin, ancestors]) + "\n";
+
+  function send(id, rest) {
+    handler.postMessage(frame + rest).then(
+      (reply) => received(id, String(reply)),
+      (error) => answer(id, "0" + JSON.stringify(String(error && error.message ? error.message : error))));
+  }
+
+  // The engine hands every window's messages to the main window's handler.
+  // A popup's top document is told its window's mark by the host once
+  // committed, and its calls carry it; those made before wait for it, a
+  // moment at most, then go without (as a frame's calls always do).
+  let waiting = window === window.top && window.opener !== null ? [] : undefined;
+  function sendWaiting() {
+    const calls = waiting;
+    waiting = undefined;
+    if (calls !== undefined) for (const [id, rest] of calls) send(id, rest);
+  }
+  if (waiting !== undefined) setTimeout(sendWaiting, 2000);
+  window.__brindlexWindowMark = (mark) => {
+    if (window.document !== ownDocument) return;
+    frame = JSON.stringify([self.origin, ancestors, String(mark)]) + "\n";
+    sendWaiting();
+  };
 
   window.addEventListener("brindlex:call", (event) => {
     const detail = event.detail;
@@ -100,8 +123,7 @@
     const cut = detail.indexOf("\n");
     if (cut < 0) return;
     const id = detail.slice(0, cut);
-    handler.postMessage(frame + detail.slice(cut + 1)).then(
-      (reply) => received(id, String(reply)),
-      (error) => answer(id, "0" + JSON.stringify(String(error && error.message ? error.message : error))));
+    if (waiting !== undefined) waiting.push([id, detail.slice(cut + 1)]);
+    else send(id, detail.slice(cut + 1));
   }, true);
 })();
