@@ -127,6 +127,11 @@ bool ArgumentUpload::complete() const {
   return m_count != 0 && m_next == m_count;
 }
 
+bool ArgumentUpload::arriving() const {
+  const std::lock_guard lock(m_mutex);
+  return m_count != 0 && !settled();
+}
+
 IoResult<std::string> ArgumentUpload::receive() {
   std::string text;
   {

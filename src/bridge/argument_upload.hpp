@@ -58,6 +58,8 @@ class ArgumentUpload final : public WorkInput {
   // argument failure found before the work was even queued.
   std::optional<std::string> take_answer();
   bool complete() const;
+  // A piece has come, and no failure since.
+  bool arriving() const;
   // Whole, or abandoned.
   void when_settled(std::move_only_function<void()> settled) override;
 

@@ -55,6 +55,16 @@ std::vector<std::string_view> transfer_pieces(std::string_view text, std::size_t
   return pieces;
 }
 
+bool TransferTickets::uploads_arriving() const {
+  const auto now = m_clock();
+  return std::ranges::any_of(m_tickets, [now](const auto& entry) {
+    const Ticket& ticket = entry.second;
+    const auto* upload = std::get_if<Upload>(&ticket.what);
+    if (upload == nullptr || now >= ticket.expires || upload->upload->complete()) return false;
+    return upload->upload->arriving() || now < ticket.expires - lifetime + first_piece_grace;
+  });
+}
+
 std::string TransferTickets::issue_upload(std::string_view origin, std::shared_ptr<ArgumentUpload> upload) {
   return issue(origin, Upload{std::move(upload)});
 }

@@ -90,6 +90,11 @@ class TransferTickets {
   // The page has gone: every ticket is forgotten, every upload abandoned.
   void drop_all();
   bool empty() const { return m_tickets.empty(); }
+  // Whether a page is sending content for a call: pieces have come, or
+  // the ticket is so recent that the first is surely on its way. Leaving
+  // the page now would lose that save.
+  bool uploads_arriving() const;
+  static constexpr std::chrono::seconds first_piece_grace{1};
   // Called whenever a ticket is issued while none was waiting: the host
   // then watches for expiry until the store is empty again.
   void on_first_ticket(std::function<void()> call) { m_on_first_ticket = std::move(call); }

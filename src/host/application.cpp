@@ -148,7 +148,8 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   // before any save of this run has begun.
   files.run([&scratch_journal] { return CommandResult(scratch_journal.sweep()); }, Responder([](PreparedReply) {}),
             WorkKind::writing);
-  const Safeguards safeguards(context.get(), main, events, failure_pages, files);
+  const Safeguards safeguards(context.get(), main, events, failure_pages, files,
+                              [&transfers] { return transfers.uploads_arriving(); });
 
   GtkFileDialogs dialogs;
   ImageTable images;

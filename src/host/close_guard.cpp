@@ -32,8 +32,9 @@ void stop_timer(guint& timer) {
 
 }  // namespace
 
-CloseGuard::CloseGuard(GtkWindow* window, WebKitWebView* view, GtkOverlay* overlay, const FileWorkQueue& files)
-    : m_window(window), m_view(view), m_files(files), m_saving(overlay) {
+CloseGuard::CloseGuard(GtkWindow* window, WebKitWebView* view, GtkOverlay* overlay, const FileWorkQueue& files,
+                       std::function<bool()> uploads_arriving)
+    : m_window(window), m_view(view), m_files(files), m_uploads_arriving(std::move(uploads_arriving)), m_saving(overlay) {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -52,6 +53,7 @@ CloseGuard::~CloseGuard() {
   for (const guint source : m_signal_sources) g_source_remove(source);
   stop_timer(m_page_timer);
   stop_timer(m_close_timer);
+  stop_timer(m_upload_timer);
   if (m_page_dialog != nullptr) webkit_script_dialog_unref(m_page_dialog);
 }
 
@@ -112,6 +114,7 @@ void CloseGuard::act(CloseDecision::Next next) {
 }
 
 void CloseGuard::ask_page() {
+  if (uploads_hold(&CloseGuard::ask_page)) return;
   m_page_timer = g_timeout_add(page_patience_ms, +[](gpointer data) -> gboolean {
     auto& self = *static_cast<CloseGuard*>(data);
     self.m_page_timer = 0;
@@ -192,7 +195,21 @@ void CloseGuard::close() {
   if (!saving_must_wait()) gtk_widget_hide(GTK_WIDGET(m_window));
   if (m_left) return finish_after(send_grace_ms);
   finish_after(closing_limit_ms);
+  if (uploads_hold(&CloseGuard::close)) return;
   leave_page();
+}
+
+bool CloseGuard::uploads_hold(void (CloseGuard::*then)()) {
+  if (m_upload_timer != 0) return true;  // already waiting
+  if (!m_uploads_arriving() || !saving_must_wait()) return false;
+  m_after_uploads = then;
+  m_upload_timer = g_timeout_add(saving_poll_ms, +[](gpointer data) -> gboolean {
+    auto& self = *static_cast<CloseGuard*>(data);
+    self.m_upload_timer = 0;
+    (self.*self.m_after_uploads)();
+    return G_SOURCE_REMOVE;
+  }, this);
+  return true;
 }
 
 void CloseGuard::finish_after(guint delay_ms) {
@@ -213,7 +230,7 @@ void CloseGuard::finish() {
 }
 
 bool CloseGuard::saving_must_wait() {
-  if (!m_files.busy()) return false;
+  if (!m_files.busy() && !m_uploads_arriving()) return false;
   const auto now = std::chrono::steady_clock::now();
   if (!m_saving_since) {
     m_saving_since = now;

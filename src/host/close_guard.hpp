@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,8 +22,10 @@ namespace brindlex::host {
 
 class CloseGuard {
  public:
-  // `files` must outlive the guard.
-  CloseGuard(GtkWindow* window, WebKitWebView* view, GtkOverlay* overlay, const FileWorkQueue& files);
+  // `files` must outlive the guard. `uploads_arriving` tells whether the
+  // page is still sending the content of a save: leaving it would lose it.
+  CloseGuard(GtkWindow* window, WebKitWebView* view, GtkOverlay* overlay, const FileWorkQueue& files,
+             std::function<bool()> uploads_arriving);
   CloseGuard(const CloseGuard&) = delete;
   CloseGuard& operator=(const CloseGuard&) = delete;
   ~CloseGuard();
@@ -40,6 +43,9 @@ class CloseGuard {
   void answer(bool quit);
   void answer_page(bool quit);
   void leave_page();
+  // Waits, saying so, while a save's content is still arriving; then
+  // calls `then` again.
+  bool uploads_hold(void (CloseGuard::*then)());
   void stay_on_page(bool page_answered);
   void close();
   void finish();
@@ -49,6 +55,7 @@ class CloseGuard {
   GtkWindow* m_window;
   WebKitWebView* m_view;
   const FileWorkQueue& m_files;
+  std::function<bool()> m_uploads_arriving;
   SavingNotice m_saving;
   std::optional<std::chrono::steady_clock::time_point> m_saving_since;  // closing waits for a save
   CloseDecision m_decision;
@@ -58,6 +65,8 @@ class CloseGuard {
   bool m_page_cache = true;        // the engine's setting before leaving
   guint m_page_timer = 0;
   guint m_close_timer = 0;
+  guint m_upload_timer = 0;
+  void (CloseGuard::*m_after_uploads)() = nullptr;
   GtkWidget* m_question = nullptr;              // while the user is asked
   WebKitScriptDialog* m_page_dialog = nullptr;  // the page's objection, held until answered
   std::vector<guint> m_signal_sources;

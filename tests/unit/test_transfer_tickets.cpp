@@ -298,6 +298,34 @@ TEST_F(Tickets, UploadTicketTakesEveryPieceThenIsUsedUp) {
   EXPECT_TRUE(m_tickets.empty());
 }
 
+// Closing waits for a save whose content is on its way: pieces have come,
+// or the ticket is too recent for the first to have come yet.
+TEST_F(Tickets, KnowWhenASavesContentIsStillArriving) {
+  auto upload = std::make_shared<ArgumentUpload>("write_text_file", "content", 100, 10s);
+  m_tickets.issue_download(page, text_body("x"));
+  EXPECT_FALSE(m_tickets.uploads_arriving()) << "a result waiting is no save";
+  const std::string ticket = path_of(m_tickets.issue_upload(page, upload));
+  EXPECT_TRUE(m_tickets.uploads_arriving()) << "just issued";
+  m_now += TransferTickets::first_piece_grace;
+  EXPECT_FALSE(m_tickets.uploads_arriving()) << "no piece ever came";
+
+  Replies replies;
+  auto redeemed = m_tickets.redeem(ticket, page, "POST");
+  ASSERT_TRUE(redeemed);
+  const auto& taken = std::get<TransferTickets::Upload>(*redeemed).upload;
+  taken->add_piece(0, 2, "ab", 4, recorder(replies));
+  EXPECT_TRUE(m_tickets.uploads_arriving()) << "half come";
+  taken->add_piece(1, 2, "cd", 4, recorder(replies));
+  EXPECT_FALSE(m_tickets.uploads_arriving()) << "whole";
+
+  auto late = std::make_shared<ArgumentUpload>("write_text_file", "content", 100, 10s);
+  const std::string late_ticket = path_of(m_tickets.issue_upload(page, late));
+  std::get<TransferTickets::Upload>(*m_tickets.redeem(late_ticket, page, "POST")).upload->add_piece(0, 2, "ab", 4,
+                                                                                                     recorder(replies));
+  m_now += TransferTickets::lifetime;
+  EXPECT_FALSE(m_tickets.uploads_arriving()) << "expired";
+}
+
 TEST(TransferPieces, NeverCutACharacter) {
   const std::string text = "aé€\xF0\x9D\x84\x9E" "b";  // 1 + 2 + 3 + 4 + 1 bytes
   for (std::size_t size = 1; size <= text.size(); ++size) {
