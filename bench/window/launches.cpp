@@ -80,7 +80,8 @@ Outcome Launcher::launch(const Launch& launch) {
         .log = home / "output.log",
     });
     outcome.started = child.started();
-    outcome.started_wall_ms = wall_ms() - std::chrono::duration<double, std::milli>(Clock::now() - child.started()).count();
+    const std::chrono::duration<double, std::milli> since_start = Clock::now() - child.started();
+    outcome.started_wall_ms = wall_ms() - since_start.count();
     std::optional<MemorySampler> sampler;
     if (launch.sample_memory) sampler.emplace(program_processes, std::chrono::milliseconds(20));
     if (launch.follow_rounds) sampler.emplace(program_processes, std::chrono::milliseconds(10));

@@ -20,5 +20,6 @@ using support::WindowId;
 using support::WindowSize;
 using support::XClient;
 using support::XServer;
+using support::XServerOptions;
 
 }  // namespace brindlex::integration
