@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "process_tree.hpp"
+#include "memory_sampler.hpp"
 
 namespace brindlex::bench::window {
 namespace {

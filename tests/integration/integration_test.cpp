@@ -96,14 +96,9 @@ Process& WindowTest::start_program(const std::optional<std::string>& server_url,
 void WindowTest::end_program() { program.reset(); }
 
 std::unique_ptr<Process> WindowTest::start_window_manager() {
-  auto window_manager = std::make_unique<Process>(ProcessOptions{
-      .argv = {"openbox", "--sm-disable"},
-      .environment = program_env(std::nullopt),
-      .log = home->logs() / "openbox.log",
-  });
-  XClient client(x->display());
-  if (!client.await_window_manager(step_deadline())) ADD_FAILURE() << "openbox did not start";
-  return window_manager;
+  auto manager = support::start_window_manager(program_env(std::nullopt), home->logs() / "openbox.log", step_deadline());
+  if (!manager.managing) ADD_FAILURE() << "openbox did not start";
+  return std::move(manager.process);
 }
 
 std::string WindowTest::program_output() const { return m_logs.empty() ? "" : read_file(m_logs.back()); }

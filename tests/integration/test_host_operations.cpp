@@ -71,17 +71,30 @@ TEST_F(HostOperationsIntegration, BuiltInPageGetsRealAnswers) {
       {"host:event|emit", "{ event: 'big', payload: 'x'.repeat(17 * 1024 * 1024) }",
        rejected("invalid args for command `host:event|emit`: the arguments are larger than the limit of 16777216 bytes")},
   };
-  // Events: a listener receives what the page emits, until it stops listening.
+  // Events: a listener receives what the page emits, until it stops
+  // listening; from then on the host sends that event no more. The page
+  // sees every delivery itself, whoever listens, since the bridge would
+  // hide a delivery to a handler it has dropped. Deliveries arrive in the
+  // order they were emitted, so once 'pong' is in, any 'ping' sent after
+  // the unlisten would be in too.
   const std::string events = R"(
     const received = [];
-    const stop = await __BRINDLEX__.event.listen('ping', (event) => received.push(event));
+    const delivered = [];
+    addEventListener('brindlex:event', (event) => delivered.push(event.detail.event), true);
+    let firstPing;
+    const pinged = new Promise((resolve) => { firstPing = resolve; });
+    const stop = await __BRINDLEX__.event.listen('ping', (event) => { received.push(event); firstPing(); });
+    let pong;
+    const ponged = new Promise((resolve) => { pong = resolve; });
+    await __BRINDLEX__.event.listen('pong', () => pong());
     await __BRINDLEX__.event.emit('ping', { n: 1, text: 'é' });
     await __BRINDLEX__.event.emit('other', 1);
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await pinged;
     await stop();
     await __BRINDLEX__.event.emit('ping', { n: 2 });
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    t.report({ who: 'events', received });
+    await __BRINDLEX__.event.emit('pong', null);
+    await ponged;
+    t.report({ who: 'events', received, delivered });
   )";
   serve_embedded_script(call_cases_script(cases, "operations") + events);
 
@@ -93,6 +106,8 @@ TEST_F(HostOperationsIntegration, BuiltInPageGetsRealAnswers) {
   const auto received = await_report("events");
   ASSERT_TRUE(received);
   EXPECT_EQ(received->at("received"), nlohmann::json::parse(R"([{"event":"ping","payload":{"n":1,"text":"é"}}])"));
+  EXPECT_EQ(received->at("delivered"), nlohmann::json::parse(R"(["ping","pong"])"))
+      << "the host went on sending an event nobody listens to any more";
 }
 
 // An image opened by path is read as the file commands read: a pipe is

@@ -14,13 +14,10 @@ using WindowIntegration = WindowTest;
 
 TEST_F(WindowIntegration, OpensAt1280By800AndKeepsItsMinimumSize) {
   // A real window manager, which applies the window's size hints.
-  Process window_manager(ProcessOptions{
-      .argv = {"openbox", "--sm-disable"},
-      .environment = program_env(std::nullopt),
-      .log = home->logs() / "openbox.log",
-  });
+  const auto window_manager =
+      support::start_window_manager(program_env(std::nullopt), home->logs() / "openbox.log", step_deadline());
+  ASSERT_TRUE(window_manager.managing) << "openbox did not start";
   XClient client(x->display());
-  ASSERT_TRUE(client.await_window_manager(step_deadline())) << "openbox did not start";
 
   trusted->serve("/app", trusted_page(R"JS(
     t.report({ who: "app", width: innerWidth, height: innerHeight });

@@ -1,12 +1,10 @@
 #pragma once
-// A self-signed certificate for 127.0.0.1, made for one test with the
-// openssl tool: no authority vouches for it, so a browser must refuse it.
+// A self-signed certificate for 127.0.0.1 (see support/tls_certificate.hpp).
 
-#include <filesystem>
+#include "support/tls_certificate.hpp"
 
 namespace brindlex::integration {
 
-// The certificate and its key in one PEM file inside `folder`.
-std::filesystem::path make_self_signed_certificate(const std::filesystem::path& folder);
+using support::make_self_signed_certificate;
 
 }  // namespace brindlex::integration

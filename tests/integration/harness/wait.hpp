@@ -1,31 +1,16 @@
 #pragma once
-// Waiting for something to happen: the test's GLib main context runs (so
-// the loopback servers answer and child processes are reaped) until a
-// condition holds or a deadline passes. Never a fixed sleep.
+// Waiting in the window tests: the shared bounded waits (see
+// support/deadline.hpp) and the usual bound for one step of a test.
 
-#include <chrono>
-#include <functional>
+#include "support/deadline.hpp"
 
 namespace brindlex::integration {
 
 using namespace std::chrono_literals;
-
-class Deadline {
- public:
-  explicit Deadline(std::chrono::milliseconds from_now) : m_at(std::chrono::steady_clock::now() + from_now) {}
-
-  bool passed() const { return std::chrono::steady_clock::now() >= m_at; }
-  std::chrono::milliseconds remaining() const;
-
- private:
-  std::chrono::steady_clock::time_point m_at;
-};
+using support::Deadline;
+using support::iterate_until;
 
 // The usual bound for one step of a test (a page load, a report, an exit).
 inline Deadline step_deadline() { return Deadline(30s); }
-
-// Iterates the default main context until `done()` is true (returns true)
-// or the deadline passes (returns done() one last time).
-bool iterate_until(const std::function<bool()>& done, const Deadline& deadline);
 
 }  // namespace brindlex::integration

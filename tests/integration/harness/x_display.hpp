@@ -1,93 +1,25 @@
 #pragma once
 // A private desktop for one test: an Xvfb screen (no window manager unless
 // a test starts one), a private D-Bus session bus, and a plain X client for
-// reading what the program's window looks like to a window manager.
-
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
+// reading what the program's window looks like to a window manager. They
+// are the support library's, named here as the window tests know them.
 
 #include "harness/program_run.hpp"
-
-typedef struct _XDisplay Display;
+#include "support/session_bus.hpp"
+#include "support/window_manager.hpp"
+#include "support/x_client.hpp"
+#include "support/x_server.hpp"
 
 namespace brindlex::integration {
 
-class XServer {
- public:
-  // Starts Xvfb and waits until it accepts connections.
-  explicit XServer(const std::filesystem::path& log);
-  const std::string& display() const { return m_display; }  // ":N"
-
- private:
-  std::unique_ptr<Process> m_xvfb;
-  std::string m_display;
-};
-
-class SessionBus {
- public:
-  SessionBus(const Environment& environment, const std::filesystem::path& log);
-  const std::string& address() const { return m_address; }
-
- private:
-  std::unique_ptr<Process> m_daemon;
-  std::string m_address;
-};
-
-using WindowId = unsigned long;
-
-struct WindowSize {
-  int width = 0;
-  int height = 0;
-  bool operator==(const WindowSize&) const = default;
-};
-
-// A window's place and size on the screen, in the screen's pixels.
-struct ScreenArea {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-struct SizeHints {
-  std::optional<WindowSize> minimum;  // PMinSize
-  std::optional<WindowSize> maximum;  // PMaxSize
-};
-
-class XClient {
- public:
-  explicit XClient(const std::string& display);
-  XClient(const XClient&) = delete;
-  XClient& operator=(const XClient&) = delete;
-  ~XClient();
-
-  WindowSize size(WindowId window);
-  // Where the window is with the frame its window manager drew around it
-  // (_NET_FRAME_EXTENTS; none without a window manager).
-  ScreenArea framed_area(WindowId window);
-  WindowSize screen_size();
-  SizeHints normal_hints(WindowId window);
-
-  // What a window manager's close button does: WM_DELETE_WINDOW.
-  void request_close(WindowId window);
-  // A resize request as any client may make it; a window manager applies
-  // its size hints before granting it.
-  void request_resize(WindowId window, WindowSize size);
-  // The size of the first ConfigureNotify for `window` that differs from
-  // `from`; nothing before the deadline.
-  std::optional<WindowSize> await_resize(WindowId window, WindowSize from, const Deadline& deadline);
-
-  // True once a window manager has announced itself on the root window.
-  bool await_window_manager(const Deadline& deadline);
-
- private:
-  Display* m_display = nullptr;
-  unsigned m_watch = 0;
-};
-
-// The id of the mapped top-level window whose whole title is `title`.
-std::optional<WindowId> find_window(const std::string& display, const std::string& title, const Deadline& deadline);
+using support::find_window;
+using support::ScreenArea;
+using support::SessionBus;
+using support::SizeHints;
+using support::WindowId;
+using support::WindowSize;
+using support::XClient;
+using support::XServer;
+using support::XServerOptions;
 
 }  // namespace brindlex::integration

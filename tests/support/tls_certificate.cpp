@@ -1,10 +1,11 @@
-#include "harness/tls_certificate.hpp"
+#include "support/tls_certificate.hpp"
 
 #include <stdexcept>
 
-#include "harness/program_run.hpp"
+#include "support/child_process.hpp"
+#include "support/text_files.hpp"
 
-namespace brindlex::integration {
+namespace brindlex::support {
 
 std::filesystem::path make_self_signed_certificate(const std::filesystem::path& folder) {
   const auto key = folder / "key.pem";
@@ -19,4 +20,4 @@ std::filesystem::path make_self_signed_certificate(const std::filesystem::path& 
   return both;
 }
 
-}  // namespace brindlex::integration
+}  // namespace brindlex::support

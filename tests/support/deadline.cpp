@@ -1,8 +1,8 @@
-#include "harness/wait.hpp"
+#include "support/deadline.hpp"
 
 #include <glib.h>
 
-namespace brindlex::integration {
+namespace brindlex::support {
 
 std::chrono::milliseconds Deadline::remaining() const {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_at - std::chrono::steady_clock::now());
@@ -30,4 +30,4 @@ bool iterate_until(const std::function<bool()>& done, const Deadline& deadline) 
   return true;
 }
 
-}  // namespace brindlex::integration
+}  // namespace brindlex::support

@@ -1,4 +1,4 @@
-#include "harness/x_display.hpp"
+#include "support/x_client.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -6,45 +6,12 @@
 #include <glib-unix.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
-namespace brindlex::integration {
-namespace {
+#include "support/child_process.hpp"
 
-Environment tool_environment(const std::string& display) {
-  Environment environment{{"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"DISPLAY", display}};
-  return environment;
-}
-
-}  // namespace
-
-XServer::XServer(const std::filesystem::path& log) {
-  // -displayfd picks a free display number and writes it once the server
-  // accepts connections; that line is the readiness signal.
-  m_xvfb = std::make_unique<Process>(ProcessOptions{
-      .argv = {"Xvfb", "-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"},
-      .environment = {{"PATH", "/usr/local/bin:/usr/bin:/bin"}},
-      .capture_stdout = true,
-      .log = log,
-  });
-  const auto number = m_xvfb->read_line(Deadline(20s));
-  if (!number || number->empty()) throw std::runtime_error("Xvfb did not report its display (see " + log.string() + ")");
-  m_display = ":" + *number;
-}
-
-SessionBus::SessionBus(const Environment& environment, const std::filesystem::path& log) {
-  m_daemon = std::make_unique<Process>(ProcessOptions{
-      .argv = {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address"},
-      .environment = environment,
-      .capture_stdout = true,
-      .log = log,
-  });
-  const auto address = m_daemon->read_line(Deadline(20s));
-  if (!address || address->empty()) throw std::runtime_error("dbus-daemon did not report its address");
-  m_address = *address;
-}
+namespace brindlex::support {
 
 XClient::XClient(const std::string& display) {
   m_display = XOpenDisplay(display.c_str());
@@ -171,7 +138,7 @@ bool XClient::await_window_manager(const Deadline& deadline) {
 
 std::optional<WindowId> find_window(const std::string& display, const std::string& title, const Deadline& deadline) {
   const auto result = run_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
-                               tool_environment(display), deadline);
+                               Environment{{"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"DISPLAY", display}}, deadline);
   if (!result || !result->status.exited || result->status.code != 0) return std::nullopt;
   std::istringstream lines(result->output);
   WindowId window = 0;
@@ -179,4 +146,4 @@ std::optional<WindowId> find_window(const std::string& display, const std::strin
   return window;
 }
 
-}  // namespace brindlex::integration
+}  // namespace brindlex::support

@@ -1,0 +1,232 @@
+#include "measured_runs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "scratch_files.hpp"
+
+namespace brindlex::bench::window {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+}  // namespace
+
+MeasuredRuns::MeasuredRuns(const Settings& settings, BenchDesktop& desktop, Launcher& launcher,
+                           const std::atomic<bool>& interrupted)
+    : m_settings(settings), m_desktop(desktop), m_launcher(launcher), m_interrupted(interrupted) {
+  m_table_file = m_desktop.work() / "table.md";
+  m_table_units = write_table_file(m_table_file, m_settings.file_size);
+  m_written_file = m_desktop.work() / "written.md";
+  m_list_folder = m_desktop.work() / "list";
+  if (m_settings.only.empty() || m_settings.only == "list") write_list_folder(m_list_folder, m_settings.list_count);
+}
+
+Results MeasuredRuns::run() {
+  Results results;
+  const auto wanted = [this](const char* name) {
+    return !m_interrupted.load() && (m_settings.only.empty() || m_settings.only == name);
+  };
+  if (wanted("startup")) {
+    std::fprintf(stderr, "window_bench: start-up and memory...\n");
+    measure_startup(results);
+  }
+  if (wanted("calls")) {
+    std::fprintf(stderr, "window_bench: small calls...\n");
+    measure_calls(results);
+  }
+  if (wanted("read")) {
+    std::fprintf(stderr, "window_bench: large read...\n");
+    measure_transfer(Transfer::read, results.read);
+  }
+  if (wanted("write")) {
+    std::fprintf(stderr, "window_bench: large write...\n");
+    measure_transfer(Transfer::write, results.write);
+  }
+  if (wanted("list")) {
+    std::fprintf(stderr, "window_bench: large listing...\n");
+    measure_transfer(Transfer::list, results.list);
+  }
+  return results;
+}
+
+void MeasuredRuns::measure_startup(Results& results) {
+  const std::string url = m_desktop.server().origin() + "/start.html";
+  // One unmeasured pair first: the first start after a build pays for
+  // reading the libraries from disk.
+  m_launcher.alternate(1, 1, [&](Side side) { return m_launcher.launch({.side = side, .url = url, .timeout = 30s}).clean; });
+  m_launcher.alternate(m_settings.startup_runs, m_settings.startup_runs * 5 / 2, [&](Side side) {
+    const Outcome outcome = m_launcher.launch({.side = side, .url = url, .timeout = 30s});
+    if (!outcome.report) {
+      note_failure("start-up", side, outcome);
+      return false;
+    }
+    const double ms = ms_between(outcome.started, outcome.report->received);
+    results.startup_ms[side].push_back({ms, outcome.number, outcome.clean});
+    if (outcome.page_requested) {
+      results.requested_ms[side].push_back(
+          {ms_between(outcome.started, *outcome.page_requested), outcome.number, outcome.clean});
+    }
+    std::fprintf(stderr, "  start-up %-7s %6.0f ms%s\n", side_name(side), ms, disturbance(outcome).c_str());
+    return outcome.clean;
+  });
+  // Where the program's time goes, in runs of its own: the timing library
+  // is not in the runs above.
+  for (int run = 0; run < m_settings.startup_breakdown_runs && !m_interrupted.load(); ++run) {
+    const Outcome outcome = m_launcher.launch({.side = Side::program, .url = url, .timing_log = true, .timeout = 30s});
+    if (!outcome.report) {
+      note_failure("start-up steps", Side::program, outcome);
+      continue;
+    }
+    const auto events = parse_timing_log(outcome.timing_log);
+    const auto first = [&](const char* name, std::string_view head) {
+      const auto found = std::find_if(events.begin(), events.end(), [&](const TimingEvent& event) {
+        return event.name == name && event.head.starts_with(head);
+      });
+      return found == events.end() ? std::nan("") : found->start_ms - outcome.started_wall_ms;
+    };
+    const auto keep = [&](Samples& samples, double ms) {
+      if (!std::isnan(ms)) samples.program.push_back({ms, outcome.number, outcome.clean});
+    };
+    keep(results.loader_requested_ms, first("scheme_request", ""));
+    if (outcome.page_requested) keep(results.breakdown_requested_ms, ms_between(outcome.started, *outcome.page_requested));
+    keep(results.breakdown_loaded_ms, ms_between(outcome.started, outcome.report->received));
+  }
+  // Memory apart: sampling /proc costs processor time the start-up
+  // times should not carry.
+  m_launcher.alternate(m_settings.memory_runs, m_settings.memory_runs * 2, [&](Side side) {
+    const Outcome outcome = m_launcher.launch({.side = side, .url = url, .sample_memory = true, .timeout = 30s});
+    if (!outcome.report) {
+      note_failure("memory", side, outcome);
+      return false;
+    }
+    // Memory hardly depends on others' work: every launch counts.
+    results.peak_mib[side].push_back({outcome.peak_mib, outcome.number, true});
+    std::fprintf(stderr, "  memory   %-7s %6.0f MiB\n", side_name(side), outcome.peak_mib);
+    return true;
+  });
+}
+
+void MeasuredRuns::measure_calls(Results& results) {
+  m_launcher.alternate(m_settings.call_launches, m_settings.call_launches * 2, [&](Side side) {
+    const std::string url = m_desktop.server().origin() + "/calls.html?mode=" + (side == Side::program ? "ours" : "bare") +
+                            "&path=" + url_encode(m_desktop.work().string()) +
+                            "&count=" + std::to_string(m_settings.call_count) +
+                            "&rounds=" + std::to_string(m_settings.call_rounds) +
+                            "&warm=" + std::to_string(m_settings.call_warm);
+    const Outcome outcome = m_launcher.launch({.side = side, .url = url, .handler = true, .timeout = 120s});
+    if (!outcome.report) {
+      note_failure("small calls", side, outcome);
+      return false;
+    }
+    std::string line;
+    for (const auto& time : outcome.report->body["times"]) {
+      results.calls_ms[side].push_back({time.get<double>(), outcome.number, outcome.clean});
+      line += " " + format("%.0f", time.get<double>());
+    }
+    results.call_send_us[side].push_back(
+        {outcome.report->body.value("sendMs", 0.0) * 1000 / m_settings.call_count, outcome.number, outcome.clean});
+    std::fprintf(stderr, "  calls    %-7s %s ms%s\n", side_name(side), line.c_str(), disturbance(outcome).c_str());
+    return outcome.clean;
+  });
+
+  // The native half, in launches of their own with the timing library: from
+  // the handler reading the message to the reply handed to WebKit.
+  m_launcher.alternate(1, 1, [&](Side side) {
+    const std::string url = m_desktop.server().origin() + "/calls.html?mode=" + (side == Side::program ? "ours" : "bare") +
+                            "&path=" + url_encode(m_desktop.work().string()) +
+                            "&count=" + std::to_string(m_settings.call_count) +
+                            "&rounds=1&warm=" + std::to_string(m_settings.call_warm);
+    const Outcome outcome = m_launcher.launch({.side = side, .url = url, .handler = true, .timing_log = true, .timeout = 120s});
+    if (!outcome.report) {
+      note_failure("small calls, native half", side, outcome);
+      return false;
+    }
+    const auto events = parse_timing_log(outcome.timing_log);
+    std::vector<double> handler_us;
+    for (auto at = events.begin(); at != events.end(); ++at) {
+      const bool request = at->name == "to_string" &&
+                           (side == Side::program ? at->head.find("[\"dir_") != std::string::npos : at->head == "x");
+      if (!request) continue;
+      const auto reply = std::find_if(at, events.end(), [](const TimingEvent& event) { return event.name == "return_value"; });
+      if (reply != events.end()) handler_us.push_back((reply->end_ms - at->start_ms) * 1000);
+    }
+    if (!handler_us.empty()) results.call_handler_us[side].push_back({median(handler_us), outcome.number, outcome.clean});
+    return outcome.clean;
+  });
+}
+
+void MeasuredRuns::measure_transfer(Transfer transfer, TransferResults& results) {
+  const bool list = transfer == Transfer::list;
+  const auto body = [&](Side side) {
+    const std::string mode = side == Side::program ? "ours" : "bare";
+    std::string url = m_desktop.server().origin() + "/" + transfer_name(transfer) + ".html?mode=" + mode +
+                      "&rounds=" + std::to_string(list ? m_settings.list_rounds : m_settings.transfer_rounds) +
+                      "&warm=" + std::to_string(m_settings.transfer_warm);
+    switch (transfer) {
+      case Transfer::read:
+        url += "&path=" + url_encode(m_table_file.string()) + "&length=" + std::to_string(m_table_units);
+        break;
+      case Transfer::write:
+        url += "&path=" + url_encode(m_written_file.string()) + "&size=" + std::to_string(m_settings.file_size);
+        break;
+      case Transfer::list:
+        url += "&path=" + url_encode(m_list_folder.string()) + "&count=" + std::to_string(m_settings.list_count);
+        break;
+    }
+    const Outcome outcome = m_launcher.launch({.side = side,
+                                    .url = url,
+                                    .handler = true,
+                                    .reply_file = transfer == Transfer::read ? m_table_file : std::filesystem::path(),
+                                    .write_file = transfer == Transfer::write ? m_written_file : std::filesystem::path(),
+                                    .timing_log = true,
+                                    .follow_rounds = true,
+                                    .timeout = 300s});
+    if (!outcome.report) {
+      note_failure(transfer_name(transfer), side, outcome);
+      return false;
+    }
+    const auto events = parse_timing_log(outcome.timing_log);
+    std::string line;
+    for (const auto& item : outcome.report->body["rounds"]) {
+      const Round round{item.value("ms", 0.0), item.value("start", 0.0), item.value("end", 0.0)};
+      const auto keep = [&](Samples& samples, double value) {
+        if (!std::isnan(value)) samples[side].push_back({value, outcome.number, outcome.clean});
+      };
+      keep(results.ms, round.ms);
+      keep(results.extra_mib, extra_memory_mib(outcome.memory, round));
+      keep(results.stall_ms, longest_stall_ms(outcome.pings, round));
+      for (const auto& [label, value] : steps_of(transfer, side == Side::program, round, events)) {
+        if (std::find(results.step_labels.begin(), results.step_labels.end(), label) == results.step_labels.end()) {
+          results.step_labels.push_back(label);
+        }
+        keep(results.steps[label], value);
+      }
+      line += " " + format("%.0f", round.ms) + " (stall " + format("%.0f", longest_stall_ms(outcome.pings, round)) +
+              ", +" + format("%.0f", extra_memory_mib(outcome.memory, round)) + " MiB)";
+    }
+    std::fprintf(stderr, "  %-8s %-7s %s ms%s\n", transfer_name(transfer), side_name(side), line.c_str(),
+                 disturbance(outcome).c_str());
+    return outcome.clean;
+  };
+  if (list) {
+    // The bare window has no listing: the program alone, for its stalls.
+    for (int launch = 0, clean = 0; launch < m_settings.list_launches * 2 && clean < m_settings.list_launches &&
+                                    !m_interrupted.load();
+         ++launch) {
+      if (body(Side::program)) ++clean;
+    }
+    return;
+  }
+  m_launcher.alternate(m_settings.transfer_launches, m_settings.transfer_launches * 2, body);
+}
+
+}  // namespace brindlex::bench::window

@@ -1,0 +1,37 @@
+#pragma once
+// Every figure the window benchmarks gather, by measure and side.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "statistics.hpp"
+
+namespace brindlex::bench::window {
+
+// What the rounds of one large transfer gave.
+struct TransferResults {
+  Samples ms;         // one round
+  Samples extra_mib;  // the most the tree's memory grew during a round
+  Samples stall_ms;   // the longest stall of the window's main loop in a round
+  std::vector<std::string> step_labels;  // in order of first appearance
+  std::map<std::string, Samples> steps;
+};
+
+struct Results {
+  Samples startup_ms;    // exec → the page's load report arrived
+  Samples requested_ms;  // exec → the server was asked for the page
+  // The program's start-up, from exec, in runs with the timing library.
+  Samples loader_requested_ms;     // the loader page asked from the embedded scheme
+  Samples breakdown_requested_ms;  // the server page asked for
+  Samples breakdown_loaded_ms;     // its load report arrived
+  Samples peak_mib;
+  Samples calls_ms;  // one round of small calls
+  Samples call_send_us;     // page: sending one call, in µs
+  Samples call_handler_us;  // native: message in → reply handed over, in µs (timing library)
+  TransferResults read;
+  TransferResults write;
+  TransferResults list;  // the program only
+};
+
+}  // namespace brindlex::bench::window
