@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?=
 
-.PHONY: all deps build windows test unit-test sanitize-test integration-test fuzz bench run install package clean
+.PHONY: all deps build windows test unit-test sanitize-test integration-test fuzz bench run install package package-windows clean
 
 all: build
 
@@ -19,9 +19,11 @@ build: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
-# The Windows program, cross-compiled into build-windows/.
+# The Windows program and its installer, cross-compiled into build-windows/;
+# WebView2Loader.dll comes from its NuGet package when dotnet is there.
 windows: deps
 	@cmake --preset windows >/dev/null
+	@bash packaging/windows/fetch-webview2-loader.sh build-windows/webview2
 	@cmake --build --preset windows -j $(JOBS)
 
 # Unit tests twice (plain and under ASan + UBSan), then the window tests,
@@ -57,6 +59,10 @@ install: build
 # build/brindlex-vellumory_<version>_amd64.deb
 package: build
 	cpack --config build/CPackConfig.cmake
+
+# build-windows/brindlex-vellumory-<version>-setup.exe, a per-user installer
+package-windows: windows
+	@ls build-windows/brindlex-vellumory-*-setup.exe
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-windows
