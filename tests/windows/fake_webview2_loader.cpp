@@ -12,7 +12,9 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
 GetAvailableCoreWebView2BrowserVersionString(PCWSTR, LPWSTR* version) {
   *version = nullptr;
   wchar_t wanted[64] = {};
-  if (GetEnvironmentVariableW(L"FAKE_WEBVIEW2_VERSION", wanted, 64) == 0) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  const DWORD length = GetEnvironmentVariableW(L"FAKE_WEBVIEW2_VERSION", wanted, 64);
+  if (length == 0) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  if (length >= 64) return E_INVALIDARG;
   const std::size_t bytes = (std::wcslen(wanted) + 1) * sizeof(wchar_t);
   *version = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
   if (*version == nullptr) return E_OUTOFMEMORY;

@@ -7,10 +7,13 @@
 fail() { echo "ÉCHEC : $*" >&2; exit 1; }
 skip() { echo "test sauté : $*" >&2; exit 77; }
 
+# Keeps the test's own exit status: nothing here may fail the test.
 stop_wine_session() {
-  [ -n "${wineserver:-}" ] && [ -d "${WINEPREFIX:-}" ] && timeout 20 "$wineserver" -k 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  local status=$?
+  if [ -n "${wineserver:-}" ] && [ -d "${WINEPREFIX:-}" ]; then timeout 20 "$wineserver" -k 2>/dev/null || true; fi
+  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
+  exit "$status"
 }
 
 start_wine_session() {
