@@ -2,7 +2,8 @@
 # The installer under Wine, in a throwaway prefix: a silent per-user install
 # into a chosen folder, what it puts there (files, version block of the
 # program, Start-menu entry, uninstall key), the installed program's start,
-# then a silent uninstall that leaves none of it behind.
+# then a silent uninstall that leaves none of it behind; and once more into
+# the default folder, the user's own.
 #   check-installer.sh WINE INSTALLER LOADER READER
 # LOADER: the WebView2Loader.dll the build packaged, or a path that does
 # not exist when it packaged none.
@@ -71,11 +72,25 @@ case "$box_text" in
 esac
 [ "$status" -eq 101 ] || fail "statut de sortie $status au lieu de 101"
 
-# The uninstaller copies itself away and returns at once; the copy does the work.
-timeout 60 "$wine" "$target\\uninstall.exe" /S >"$work/uninstall.log" 2>&1 \
-  || fail "la désinstallation silencieuse a échoué : $(tail -3 "$work/uninstall.log")"
-for _ in $(seq 300); do [ -e "$target" ] || break; sleep 0.1; done
-[ ! -e "$target" ] || fail "dossier encore présent après désinstallation : $(ls -A "$target")"
+# uninstall FOLDER: runs FOLDER's uninstaller silently and waits for the
+# folder to go. The uninstaller copies itself away and returns at once; the
+# copy does the work.
+uninstall() {
+  timeout 60 "$wine" "$1/uninstall.exe" /S >"$work/uninstall.log" 2>&1 \
+    || fail "la désinstallation silencieuse a échoué : $(tail -3 "$work/uninstall.log")"
+  for _ in $(seq 300); do [ -e "$1" ] || break; sleep 0.1; done
+  [ ! -e "$1" ] || fail "dossier encore présent après désinstallation : $(ls -A "$1")"
+}
+
+uninstall "$target"
 [ ! -e "$menu_entry" ] || fail "entrée du menu Démarrer encore présente"
 ! timeout 30 "$wine" reg query "$key" >/dev/null 2>&1 || fail "clé de désinstallation encore présente"
+
+# Without /D=, the program goes to the user's own programs folder, which
+# needs no administrator rights.
+timeout 60 "$wine" "$installer" /S >"$work/install.log" 2>&1 \
+  || fail "l'installation silencieuse par défaut a échoué : $(tail -3 "$work/install.log")"
+default_program="$(find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Programs/Brindlex Vellumory/brindlex-vellumory.exe')"
+[ -n "$default_program" ] || fail "programme absent de %LOCALAPPDATA%\\Programs\\Brindlex Vellumory"
+uninstall "$(dirname "$default_program")"
 echo "Installateur Windows : OK"
