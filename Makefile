@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 180
 FUZZ_TARGETS ?=
 
-.PHONY: all deps build test unit-test sanitize-test integration-test fuzz bench run install package clean
+.PHONY: all deps build windows test unit-test sanitize-test integration-test fuzz bench run install package package-windows clean
 
 all: build
 
@@ -19,13 +19,21 @@ build: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
+# The Windows program and its installer, cross-compiled into build-windows/;
+# WebView2Loader.dll comes from its NuGet package when dotnet is there.
+windows: deps
+	@cmake --preset windows >/dev/null
+	@bash packaging/windows/fetch-webview2-loader.sh build-windows/webview2
+	@cmake --build --preset windows -j $(JOBS)
+
 # Unit tests twice (plain and under ASan + UBSan), then the window tests,
-# then a short run of each fuzz target.
-test: build
+# the Windows program under Wine, then a short run of each fuzz target.
+test: build windows
 	@cmake --preset sanitize >/dev/null
 	@cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
 	ctest --preset default
+	ctest --preset windows
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	ctest --preset fuzz
@@ -52,5 +60,9 @@ install: build
 package: build
 	cpack --config build/CPackConfig.cmake
 
+# build-windows/brindlex-vellumory-<version>-setup.exe, a per-user installer
+package-windows: windows
+	@ls build-windows/brindlex-vellumory-*-setup.exe
+
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-windows

@@ -1,7 +1,6 @@
 # Warnings for the project's own targets, linked PRIVATE into each one.
 # CI treats every warning as an error.
-add_library(brindlex_warnings INTERFACE)
-target_compile_options(brindlex_warnings INTERFACE
+set(brindlex_warning_flags
   -Wall -Wextra -Wpedantic
   -Wshadow                # a local hiding another is almost always a slip
   -Wnon-virtual-dtor      # interfaces are deleted through base pointers
@@ -9,3 +8,7 @@ target_compile_options(brindlex_warnings INTERFACE
   -Wnull-dereference
   -Wimplicit-fallthrough
   -Werror)
+add_library(brindlex_warnings INTERFACE)
+# C++ only: the Windows build also compiles a resource script, and windres
+# knows none of these options.
+target_compile_options(brindlex_warnings INTERFACE "$<$<COMPILE_LANGUAGE:CXX>:${brindlex_warning_flags}>")

@@ -19,6 +19,8 @@ packages=(
   desktop-file-utils xdg-utils appstream
   # packaging and Windows resources checks
   dpkg-dev file binutils-mingw-w64-x86-64
+  # the Windows program: cross compiler, Wine to run it in tests, its installer
+  g++-mingw-w64-x86-64 wine wine64 nsis
   # screenshots and fonts for a readable window
   imagemagick fonts-dejavu-core
 )
