@@ -8,6 +8,11 @@ set(brindlex_warning_flags
   -Wnull-dereference
   -Wimplicit-fallthrough
   -Werror)
+# GCC 12 at -O3 (the Windows release build) reports overlaps inside
+# libstdc++'s own std::string copies that cannot happen (GCC bug 105329).
+if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND brindlex_warning_flags -Wno-restrict)
+endif()
 add_library(brindlex_warnings INTERFACE)
 # C++ only: the Windows build also compiles a resource script, and windres
 # knows none of these options.

@@ -21,6 +21,8 @@ packages=(
   dpkg-dev file binutils-mingw-w64-x86-64
   # the Windows program: cross compiler, Wine to run it in tests, its installer
   g++-mingw-w64-x86-64 wine wine64 nsis
+  # GoogleTest sources, built with the cross compiler for the Windows unit tests
+  googletest
   # screenshots and fonts for a readable window
   imagemagick fonts-dejavu-core
 )

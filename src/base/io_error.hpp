@@ -16,8 +16,9 @@ inline constexpr std::string_view out_of_memory_text = "out of memory";
 // never reaches the system.
 inline constexpr std::string_view nul_in_path_text = "file name contained an unexpected NUL byte";
 
-// Uses the C locale's wording whatever the user's locale, so messages do
-// not change language halfway through a French sentence.
+// `code` is errno on Linux and GetLastError's code on Windows. Uses the
+// English wording whatever the user's language where the system has it, so
+// messages do not change language halfway through a French sentence.
 std::string os_error_text(int code);
 
 template <typename T>

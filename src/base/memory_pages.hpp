@@ -12,7 +12,8 @@ void advise_huge_pages(char* data, std::size_t size);
 
 // Gives the system back the whole pages inside [begin, end) of a buffer
 // whose bytes there are no longer needed. They read as zeros afterwards;
-// the buffer itself stays valid and is freed as usual.
+// the buffer itself stays valid and is freed as usual. (Windows only
+// zeroes them: it has no such call for heap memory.)
 void release_pages(const char* begin, const char* end);
 
 }  // namespace brindlex

@@ -5,9 +5,10 @@
 
 namespace brindlex {
 
-// Fills `out` from the kernel's random generator (getrandom(2)), fit for
-// secrets. Aborts the program if the kernel cannot give any: a secret made
-// of anything weaker would be worse than stopping.
+// Fills `out` from the system's random generator (getrandom(2) on Linux,
+// BCryptGenRandom on Windows), fit for secrets. Aborts the program if the
+// system cannot give any: a secret made of anything weaker would be worse
+// than stopping.
 void fill_random_bytes(std::span<std::byte> out);
 
 }  // namespace brindlex

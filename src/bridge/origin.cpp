@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 
-#include <gio/gio.h>
+#include "bridge/loopback_address.hpp"
 
 namespace brindlex {
 namespace {
@@ -28,15 +28,6 @@ namespace {
 bool is_scheme(std::string_view text) {
   if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return false;
   return std::ranges::all_of(text, [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
-}
-
-// Read the way the system reads addresses, so that text such as
-// "127.-1.0.1" is no loopback address.
-bool is_loopback_address(const std::string& host) {
-  std::string literal = host;
-  if (literal.size() > 2 && literal.front() == '[' && literal.back() == ']') literal = literal.substr(1, literal.size() - 2);
-  g_autoptr(GInetAddress) address = g_inet_address_new_from_string(literal.c_str());
-  return address != nullptr && g_inet_address_get_is_loopback(address);
 }
 
 }  // namespace
@@ -103,7 +94,10 @@ std::string serialized_origin(const Origin& origin) {
 bool is_secure_server_origin(const Origin& origin) {
   if (origin.scheme == "https") return true;
   if (origin.scheme != "http") return false;
-  return origin.host == "localhost" || is_loopback_address(origin.host);
+  if (origin.host == "localhost") return true;
+  const std::string& host = origin.host;
+  const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']';
+  return is_loopback_literal(bracketed ? host.substr(1, host.size() - 2) : host);
 }
 
 }  // namespace brindlex

@@ -24,6 +24,26 @@ TEST(OriginParsing, ReadsSchemeHostAndPort) {
   }
 }
 
+// The loopback test reads addresses the way the system does, each
+// platform through its own parser; both must draw the same line.
+TEST(SecureServerOrigin, TrustsHttpsAndPlainHttpOnThisMachineOnly) {
+  struct Case {
+    const char* address;
+    bool secure;
+  };
+  for (const auto& c : {Case{"https://example.com", true}, Case{"http://localhost:8080", true},
+                        Case{"http://127.0.0.1:8080", true}, Case{"http://127.200.3.4", true},
+                        Case{"http://[::1]:9000", true}, Case{"http://[0:0:0:0:0:0:0:1]", true},
+                        Case{"http://example.com", false}, Case{"http://128.0.0.1", false},
+                        Case{"http://127.-1.0.1", false}, Case{"http://127.1", false},
+                        Case{"http://0x7f.0.0.1", false}, Case{"http://[::2]", false},
+                        Case{"http://[::]", false}, Case{"ws://127.0.0.1", false}}) {
+    const auto origin = parse_origin(c.address);
+    ASSERT_TRUE(origin) << c.address;
+    EXPECT_EQ(is_secure_server_origin(*origin), c.secure) << c.address;
+  }
+}
+
 TEST(OriginParsing, RejectsWhatHasNoHierarchicalOrigin) {
   for (const char* address : {"null", "", "localhost:8080", "example.com/app", "mailto:a@b", "http://", "http://h:99999/",
                               "http://h:8x/", "http://[::1/", "1http://h/", "http://a:b:", "http://a:b:80/",
