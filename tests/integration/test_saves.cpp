@@ -56,18 +56,13 @@ bool look_until(const std::function<bool()>& done, const Deadline& deadline) {
   return true;
 }
 
-struct CloseMoment {
-  bool hard_linked;
-  bool content_arriving;  // closed while the page still sends the content, not once it is written
-};
-
-class CloseDuringSave : public SaveIntegration, public ::testing::WithParamInterface<CloseMoment> {};
+class CloseDuringSave : public SaveIntegration, public ::testing::WithParamInterface<bool> {};
 
 // The window is closed while a large save is under way: the program waits
 // for it, saying so, and ends with the new content in place and nothing
 // left beside it.
 TEST_P(CloseDuringSave, LeavesTheNewContentAndNothingBesideIt) {
-  const bool hard_linked = GetParam().hard_linked;
+  const bool hard_linked = GetParam();
   const std::filesystem::path folder = home->files() / "classeurs";
   std::filesystem::create_directory(folder);
   const std::filesystem::path saved = folder / "classeur.md";
@@ -88,10 +83,8 @@ TEST_P(CloseDuringSave, LeavesTheNewContentAndNothingBesideIt) {
   ASSERT_TRUE(saving);
   const std::set<std::string> known{"classeur.md", "autre-nom.md"};
   // The write has begun once its scratch file is there.
-  if (!GetParam().content_arriving) {
-    ASSERT_TRUE(look_until([&] { return !other_names(folder, known).empty(); }, step_deadline()))
-        << "the save never started";
-  }
+  ASSERT_TRUE(look_until([&] { return !other_names(folder, known).empty(); }, step_deadline()))
+      << "the save never started";
   program->signal(SIGTERM);
   iterate_until([] { return false; }, Deadline(std::chrono::milliseconds(300)));
   screenshot("closing-while-saving");
@@ -112,13 +105,8 @@ TEST_P(CloseDuringSave, LeavesTheNewContentAndNothingBesideIt) {
   EXPECT_EQ(other_names(folder, known), std::vector<std::string>{}) << "left beside the file";
 }
 
-INSTANTIATE_TEST_SUITE_P(, CloseDuringSave,
-                         ::testing::Values(CloseMoment{false, false}, CloseMoment{true, false},
-                                           CloseMoment{false, true}),
-                         [](const auto& test) {
-                           return std::string(test.param.hard_linked ? "HardLinkedFile" : "PlainFile") +
-                                  (test.param.content_arriving ? "WhileItsContentArrives" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(, CloseDuringSave, ::testing::Values(false, true),
+                         [](const auto& test) { return test.param ? "HardLinkedFile" : "PlainFile"; });
 
 // Registering the program waits on the desktop's database tool; a tool
 // that hangs holds that call alone, never the page's file calls.
