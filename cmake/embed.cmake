@@ -2,8 +2,9 @@
 #
 #   cmake -DMODE=blob -DINPUT=f -DSYMBOL=name -DOUTPUT=out.cpp -P embed.cmake
 #     defines `extern const std::string_view brindlex::embedded::name`.
-#   cmake -DMODE=pages -DPAGES="/name|mime|compressed|original,..." -DOUTPUT=out.cpp -P embed.cmake
-#     defines brindlex::embedded_page_set() over Brotli-compressed files.
+#   cmake -DMODE=pages -DPAGES="/name|mime|stored|original|storage,..." -DOUTPUT=out.cpp -P embed.cmake
+#     defines brindlex::embedded_page_set() over the stored files, each
+#     Brotli-compressed (storage "brotli") or as it is ("plain").
 
 function(string_literal_of path out_var)
   file(READ "${path}" hex HEX)
@@ -26,11 +27,12 @@ elseif(MODE STREQUAL "pages")
     string(REPLACE "|" ";" fields "${page}")
     list(GET fields 0 name)
     list(GET fields 1 mime)
-    list(GET fields 2 compressed)
+    list(GET fields 2 stored)
     list(GET fields 3 original)
-    string_literal_of("${compressed}" literal)
+    list(GET fields 4 storage)
+    string_literal_of("${stored}" literal)
     file(SIZE "${original}" original_size)
-    string(APPEND entries "    EmbeddedFile{\"${name}\", \"${mime}\", ${literal}, ${original_size}},\n")
+    string(APPEND entries "    EmbeddedFile{\"${name}\", \"${mime}\", ${literal}, ${original_size}, PageStorage::${storage}},\n")
   endforeach()
   set(content "${header}#include \"bridge/page_lookup.hpp\"\n\nnamespace brindlex {\n\nstd::span<const EmbeddedFile> embedded_page_set() {\n  static const EmbeddedFile files[] = {\n${entries}  };\n  return files;\n}\n\n}  // namespace brindlex\n")
 else()

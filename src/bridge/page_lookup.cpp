@@ -1,11 +1,10 @@
 #include "bridge/page_lookup.hpp"
 
-#include <brotli/decode.h>
-
 #include <algorithm>
 
 #include "base/percent_decoding.hpp"
 #include "base/utf8.hpp"
+#include "bridge/brotli_expansion.hpp"
 
 namespace brindlex {
 namespace {
@@ -30,13 +29,8 @@ const EmbeddedFile* lookup_page(std::span<const EmbeddedFile> set, std::string_v
 }
 
 std::string expand(const EmbeddedFile& file) {
-  std::string bytes(file.expanded_size, '\0');
-  std::size_t size = bytes.size();
-  const auto* input = reinterpret_cast<const std::uint8_t*>(file.brotli.data());
-  auto* output = reinterpret_cast<std::uint8_t*>(bytes.data());
-  if (BrotliDecoderDecompress(file.brotli.size(), input, &size, output) != BROTLI_DECODER_RESULT_SUCCESS) return {};
-  bytes.resize(size);
-  return bytes;
+  if (file.storage == PageStorage::plain) return std::string(file.stored);
+  return expand_brotli(file.stored, file.expanded_size);
 }
 
 }  // namespace brindlex

@@ -8,11 +8,17 @@
 
 namespace brindlex {
 
+// How a page is kept inside the executable: Brotli-compressed where the
+// build has a decoder, as it is elsewhere (the Windows build, whose
+// toolchain has no Brotli library; its pages are a few kilobytes).
+enum class PageStorage { brotli, plain };
+
 struct EmbeddedFile {
   std::string_view name;     // "/index.html"
   std::string_view mime;     // "text/html"
-  std::string_view brotli;   // the compressed bytes
+  std::string_view stored;   // the bytes as kept
   std::size_t expanded_size;
+  PageStorage storage = PageStorage::brotli;
 };
 
 // Provided by the generated page-set source linked into each executable.
@@ -22,7 +28,7 @@ std::span<const EmbeddedFile> embedded_page_set();
 // "/index.html", which a build never produces.
 const EmbeddedFile* lookup_page(std::span<const EmbeddedFile> set, std::string_view request_path);
 
-// The stored bytes expanded; empty text if they are corrupt.
+// The page's text; empty if its stored bytes are corrupt.
 std::string expand(const EmbeddedFile& file);
 
 }  // namespace brindlex

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.hpp"
+#include "file_bytes.hpp"
 
 namespace brindlex {
 namespace {
@@ -30,6 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"/%61bout.html", &about_page}, std::pair{"/a/b/c", &index_page},
                       std::pair{"/missing.js", &index_page}, std::pair{"/%FF%FE", &index_page},
                       std::pair{"/%", &index_page}));
+
+TEST(PageExpansion, APageKeptAsItIsReadsAsItIs) {
+  const EmbeddedFile kept{"/index.html", "text/html", "<p>é</p>", 9, PageStorage::plain};
+  EXPECT_EQ(expand(kept), "<p>é</p>");
+}
 
 TEST(PageExpansion, CorruptBytesExpandToNothing) {
   const EmbeddedFile broken{"/index.html", "text/html", "not brotli at all", 100};
