@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/io_error.hpp"
+#include "base/wide_text.hpp"
 
 namespace brindlex {
 namespace {
@@ -19,15 +20,6 @@ std::wstring system_description(DWORD code) {
   }
   std::wstring text(buffer.data(), length);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  return text;
-}
-
-std::string utf8_from_wide(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
   return text;
 }
 

@@ -7,7 +7,7 @@
 #include "commands/server_url.hpp"
 #include "commands/startup_file.hpp"
 #include "commands/text_files.hpp"
-#include "desktop/association.hpp"
+#include "desktop/associate_files.hpp"
 #include "desktop/pickers.hpp"
 
 namespace brindlex {

@@ -1,12 +1,13 @@
 #pragma once
-// Registers the running executable as the user's default application for
-// Markdown and plain-text files.
+// The association on an XDG desktop: a desktop entry, made the default in
+// the user's mimeapps.list.
 
 #include <chrono>
 #include <string>
 #include <string_view>
 
 #include "base/command_result.hpp"
+#include "desktop/associate_files.hpp"
 #include "desktop/user_folders.hpp"
 
 namespace brindlex {
@@ -19,8 +20,6 @@ struct AssociationSetup {
   std::string database_tool = "update-desktop-database";  // looked up through PATH
   std::chrono::milliseconds tool_time_limit = std::chrono::seconds(10);
 };
-
-CommandResult associate_files();
 
 // Writes the desktop entry into the user's applications folder, makes it
 // the default for its types in the user's mimeapps.list, and runs the

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "base/identity.hpp"
-#include "windows/wide_text.hpp"
+#include "base/wide_text.hpp"
 
 namespace brindlex::windows {
 namespace {
@@ -20,7 +20,7 @@ void write_standard_error(const std::wstring& line) {
     WriteConsoleW(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     return;
   }
-  const std::string bytes = to_utf8(line);
+  const std::string bytes = utf8_from_wide(line);
   WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
@@ -29,7 +29,7 @@ void write_standard_error(const std::wstring& line) {
 int report_fatal_startup(const std::wstring& description) {
   const std::wstring message = L"erreur lors de l'exécution de l'application: " + description;
   write_standard_error(message + L"\n");
-  MessageBoxW(nullptr, message.c_str(), from_utf8(product_name).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  MessageBoxW(nullptr, message.c_str(), wide_from_utf8(product_name).c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   return fatal_exit_status;
 }
 

@@ -1,10 +1,10 @@
-#include "windows/wide_text.hpp"
-
 #include <windows.h>
 
-namespace brindlex::windows {
+#include "base/wide_text.hpp"
 
-std::string to_utf8(std::wstring_view text) {
+namespace brindlex {
+
+std::string utf8_from_wide(std::wstring_view text) {
   if (text.empty()) return {};
   const int wide_length = static_cast<int>(text.size());
   const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), wide_length, nullptr, 0, nullptr, nullptr);
@@ -13,7 +13,7 @@ std::string to_utf8(std::wstring_view text) {
   return bytes;
 }
 
-std::wstring from_utf8(std::string_view text) {
+std::wstring wide_from_utf8(std::string_view text) {
   if (text.empty()) return {};
   const int narrow_length = static_cast<int>(text.size());
   const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), narrow_length, nullptr, 0);
@@ -22,4 +22,4 @@ std::wstring from_utf8(std::string_view text) {
   return wide;
 }
 
-}  // namespace brindlex::windows
+}  // namespace brindlex
