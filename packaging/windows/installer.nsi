@@ -1,7 +1,8 @@
 ; Per-user installer of the Windows program: no administrator rights, the
 ; files under the user's local application data, a Start-menu entry and an
 ; entry in the user's list of installed programs. File association is left
-; to the program itself.
+; to the program itself (associate_files); uninstalling takes back what it
+; wrote and leaves what other programs wrote.
 ;
 ; Defined by the build (makensis -D...): VERSION, PROGRAM (the .exe), ICON
 ; (the .ico), LOADER (WebView2Loader.dll, shipped only when it exists) and
@@ -16,6 +17,8 @@ Target amd64-unicode
 !define PACKAGE "brindlex-vellumory"
 !define PUBLISHER "brindlex"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PACKAGE}"
+; The class that associate_files registers (desktop/association_registry.hpp).
+!define PROGRAM_CLASS "BrindlexQuorvy.Document"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -56,6 +59,17 @@ Section
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
+; What associate_files wrote for EXTENSION: the program's offer, and the
+; default only while it still names the program; keys left empty go too.
+!macro ForgetAssociation EXTENSION
+  DeleteRegValue HKCU "Software\Classes\${EXTENSION}\OpenWithProgids" "${PROGRAM_CLASS}"
+  ReadRegStr $0 HKCU "Software\Classes\${EXTENSION}" ""
+  StrCmp $0 "${PROGRAM_CLASS}" 0 +2
+    DeleteRegValue HKCU "Software\Classes\${EXTENSION}" ""
+  DeleteRegKey /ifempty HKCU "Software\Classes\${EXTENSION}\OpenWithProgids"
+  DeleteRegKey /ifempty HKCU "Software\Classes\${EXTENSION}"
+!macroend
+
 Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
@@ -66,4 +80,9 @@ Section "Uninstall"
   ; Only when empty: whatever the user put there stays.
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  !insertmacro ForgetAssociation ".md"
+  !insertmacro ForgetAssociation ".txt"
+  DeleteRegKey HKCU "Software\Classes\${PROGRAM_CLASS}"
+  ; Explorer drops the program from its menus at once.
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
 SectionEnd

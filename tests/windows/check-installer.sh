@@ -82,9 +82,30 @@ uninstall() {
   [ ! -e "$1" ] || fail "dossier encore présent après désinstallation : $(ls -A "$1")"
 }
 
+# The association as associate_files leaves it, beside another program's
+# offer for .txt that must outlive the uninstall.
+classes='HKCU\Software\Classes'
+program_class=BrindlexQuorvy.Document
+reg_add() { timeout 30 "$wine" reg add "$@" /f >/dev/null 2>&1 || fail "reg add $*"; }
+reg_add "$classes\\$program_class" /ve /d "Brindlex Quorvy"
+reg_add "$classes\\$program_class\\shell\\open\\command" /ve /d "\"$target_windows\\brindlex-vellumory.exe\" \"%1\""
+for extension in .md .txt; do
+  reg_add "$classes\\$extension" /ve /d "$program_class"
+  reg_add "$classes\\$extension\OpenWithProgids" /v "$program_class" /d ""
+done
+reg_add "$classes\.txt\OpenWithProgids" /v txtfile /d ""
+
 uninstall "$target"
 [ ! -e "$menu_entry" ] || fail "entrée du menu Démarrer encore présente"
 ! timeout 30 "$wine" reg query "$key" >/dev/null 2>&1 || fail "clé de désinstallation encore présente"
+! timeout 30 "$wine" reg query "$classes\\$program_class" >/dev/null 2>&1 || fail "classe du programme encore présente"
+! timeout 30 "$wine" reg query "$classes\.md" >/dev/null 2>&1 || fail "clé .md encore présente"
+timeout 30 "$wine" reg query "$classes\.txt\OpenWithProgids" /v txtfile >/dev/null 2>&1 \
+  || fail "l'offre d'un autre programme pour .txt a disparu"
+! timeout 30 "$wine" reg query "$classes\.txt\OpenWithProgids" /v "$program_class" >/dev/null 2>&1 \
+  || fail "l'offre du programme pour .txt est encore là"
+! timeout 30 "$wine" reg query "$classes\.txt" /ve 2>/dev/null | grep -q "$program_class" \
+  || fail "le programme est encore l'application par défaut des .txt"
 
 # Without /D=, the program goes to the user's own programs folder, which
 # needs no administrator rights.
