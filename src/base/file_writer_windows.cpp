@@ -137,6 +137,20 @@ std::wstring final_path(HANDLE file, const std::wstring& path) {
   return std::wstring(final.data(), length);
 }
 
+// The attributes a user sets on a file (hidden, system, archive, left out
+// of the index), given to the new content before it takes the old one's
+// place. ReplaceFileW carries them itself on Windows; Wine's does not, and
+// setting them first costs nothing where it does.
+IoResult<void> carry_attributes(DWORD old_attributes, const std::wstring& scratch) {
+  constexpr DWORD carried =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD attributes = old_attributes & carried;
+  if (!::SetFileAttributesW(scratch.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL)) {
+    return last_failure();
+  }
+  return {};
+}
+
 IoResult<void> create_file(const std::wstring& path, std::string_view content, const WriteCalls& calls) {
   const Place place = split_place(path);
   if (place.name.empty()) return os_failure(folder_error);  // a name ending in a separator names a folder
@@ -157,6 +171,9 @@ IoResult<void> replace_file(OpenFile file, const std::wstring& path, std::string
   const Place place = split_place(target);
   auto scratch = filled_scratch(place, content, calls);
   if (!scratch) return std::unexpected(std::move(scratch.error()));
+  if (auto carried = carry_attributes(file.info.dwFileAttributes, scratch->path()); !carried) {
+    return std::unexpected(std::move(carried.error()));
+  }
 
   // ReplaceFileW keeps the old file's attributes, access control list,
   // creation time and other streams on the new content. With a backup
