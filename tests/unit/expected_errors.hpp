@@ -26,6 +26,8 @@ inline std::string not_a_regular_file_error() { return os_error_text(ERROR_NOT_S
 inline std::string file_too_large_error_text() { return os_error_text(ERROR_FILE_TOO_LARGE); }
 inline std::string permission_error() { return os_error_text(ERROR_ACCESS_DENIED); }
 inline std::string name_taken_error() { return os_error_text(ERROR_ALREADY_EXISTS); }
+inline std::string not_a_folder_error() { return os_error_text(ERROR_DIRECTORY); }
+inline std::string empty_path_error() { return os_error_text(ERROR_PATH_NOT_FOUND); }
 #else
 inline std::string missing_file_error() { return "No such file or directory (os error 2)"; }
 inline std::string missing_folder_error() { return "No such file or directory (os error 2)"; }
@@ -35,6 +37,8 @@ inline std::string not_a_regular_file_error() { return "Operation not supported 
 inline std::string file_too_large_error_text() { return "File too large (os error 27)"; }
 inline std::string permission_error() { return "Permission denied (os error 13)"; }
 inline std::string name_taken_error() { return "File exists (os error 17)"; }
+inline std::string not_a_folder_error() { return "Not a directory (os error 20)"; }
+inline std::string empty_path_error() { return "No such file or directory (os error 2)"; }
 #endif
 
 }  // namespace brindlex::testing
