@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -163,9 +164,70 @@ IoResult<void> create_file(const std::wstring& path, std::string_view content, c
   return {};
 }
 
+// --- rewriting in place ----------------------------------------------------
+
+IoResult<void> move_to_start(HANDLE file) {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return last_failure();
+  return {};
+}
+
+// Copies everything `from` holds over the start of `to`, which is cut
+// after it.
+IoResult<void> copy_content(HANDLE from, HANDLE to, const WriteCalls& calls) {
+  if (auto at = move_to_start(from); !at) return at;
+  if (auto at = move_to_start(to); !at) return at;
+  std::vector<char> buffer;
+  try {
+    buffer.resize(std::size_t{1} << 20);
+  } catch (const std::bad_alloc&) {
+    return fixed_failure(out_of_memory_text);
+  }
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return last_failure();
+    if (got == 0) break;
+    if (auto written = write_all(to, std::string_view(buffer.data(), got), calls); !written) return written;
+  }
+  if (!::SetEndOfFile(to)) return last_failure();
+  return {};
+}
+
+IoResult<void> rewrite(HANDLE file, std::string_view content, const WriteCalls& calls) {
+  if (auto at = move_to_start(file); !at) return at;
+  if (auto reserved = reserve_length(file, content.size()); !reserved) return reserved;
+  if (auto written = write_all(file, content, calls); !written) return written;
+  if (!::SetEndOfFile(file)) return last_failure();
+  if (!calls.flush(file)) return last_failure();
+  return {};
+}
+
+// A file with other names (hard links) is rewritten where it is: a
+// replacement would give this name new content and leave the others the
+// old. Its content is first put aside in a flushed copy beside it, which
+// is put back if the rewrite fails and stays, as the only copy left, if
+// even that fails.
+IoResult<void> rewrite_in_place(const OpenFile& file, const std::wstring& target, std::string_view content,
+                                const WriteCalls& calls) {
+  auto copy = Scratch::beside(split_place(target));
+  if (!copy) return os_failure(copy.error());
+  if (auto copied = copy_content(file.handle.get(), copy->handle(), calls); !copied) return copied;
+  if (!calls.flush(copy->handle())) return last_failure();
+
+  auto rewritten = rewrite(file.handle.get(), content, calls);
+  if (!rewritten) {
+    auto put_back = copy_content(copy->handle(), file.handle.get(), calls);
+    if (!put_back || !calls.flush(file.handle.get())) copy->keep();
+  }
+  return rewritten;
+}
+
+// --- replacing -------------------------------------------------------------
+
 IoResult<void> replace_file(OpenFile file, const std::wstring& path, std::string_view content,
                             const WriteCalls& calls) {
   const std::wstring target = final_path(file.handle.get(), path);
+  if (file.info.nNumberOfLinks > 1) return rewrite_in_place(file, target, content, calls);
   // Closed before the replacement, which must be able to move it.
   ::CloseHandle(file.handle.release());
   const Place place = split_place(target);

@@ -77,9 +77,15 @@ WriteCalls failing_at(Step step, int nth, DWORD error) {
   return calls;
 }
 
+enum class Destination {
+  existing,     // replaced
+  hard_linked,  // rewritten in place after a copy
+  missing,
+};
+
 struct FaultCase {
   const char* name;
-  bool existing;
+  Destination destination;
   Step step;
   int nth;
   DWORD error;
@@ -91,28 +97,37 @@ TEST_P(WriteFault, LeavesTheOldFileAsItWasAndNothingBehind) {
   const FaultCase& c = GetParam();
   const TempDir dir;
   const std::string path = dir / "doc.txt";
-  if (c.existing) write_bytes(path, old_content);
+  if (c.destination != Destination::missing) write_bytes(path, old_content);
+  if (c.destination == Destination::hard_linked) fs::create_hard_link(path, dir / "alias.txt");
   const auto names_before = names_in(dir.path());
 
   const auto result = write_whole_file(path, new_content(), failing_at(c.step, c.nth, c.error));
 
   EXPECT_EQ(failure_of(result), os_error_text(static_cast<int>(c.error)));
   EXPECT_EQ(names_in(dir.path()), names_before) << "a file was left behind or removed";
-  if (c.existing) {
+  if (c.destination != Destination::missing) {
     EXPECT_TRUE(read_bytes(path) == old_content) << "the old content is lost";
+  }
+  if (c.destination == Destination::hard_linked) {
+    EXPECT_TRUE(read_bytes(dir / "alias.txt") == old_content);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, WriteFault,
-    ::testing::Values(FaultCase{"existing_data", true, Step::data, 3, ERROR_DISK_FULL},
-                      FaultCase{"existing_flush", true, Step::flush, 1, ERROR_IO_DEVICE},
-                      FaultCase{"existing_close", true, Step::close, 1, ERROR_IO_DEVICE},
-                      FaultCase{"existing_replace", true, Step::replace, 1, ERROR_SHARING_VIOLATION},
-                      FaultCase{"missing_data", false, Step::data, 1, ERROR_DISK_FULL},
-                      FaultCase{"missing_flush", false, Step::flush, 1, ERROR_IO_DEVICE},
-                      FaultCase{"missing_close", false, Step::close, 1, ERROR_IO_DEVICE},
-                      FaultCase{"missing_move", false, Step::move, 1, ERROR_ACCESS_DENIED}),
+    ::testing::Values(FaultCase{"existing_data", Destination::existing, Step::data, 3, ERROR_DISK_FULL},
+                      FaultCase{"existing_flush", Destination::existing, Step::flush, 1, ERROR_IO_DEVICE},
+                      FaultCase{"existing_close", Destination::existing, Step::close, 1, ERROR_IO_DEVICE},
+                      FaultCase{"existing_replace", Destination::existing, Step::replace, 1,
+                                ERROR_SHARING_VIOLATION},
+                      // The copy's data, then the rewrite's data, then its flush.
+                      FaultCase{"hard_linked_copy", Destination::hard_linked, Step::data, 1, ERROR_DISK_FULL},
+                      FaultCase{"hard_linked_rewrite", Destination::hard_linked, Step::data, 3, ERROR_DISK_FULL},
+                      FaultCase{"hard_linked_flush", Destination::hard_linked, Step::flush, 2, ERROR_IO_DEVICE},
+                      FaultCase{"missing_data", Destination::missing, Step::data, 1, ERROR_DISK_FULL},
+                      FaultCase{"missing_flush", Destination::missing, Step::flush, 1, ERROR_IO_DEVICE},
+                      FaultCase{"missing_close", Destination::missing, Step::close, 1, ERROR_IO_DEVICE},
+                      FaultCase{"missing_move", Destination::missing, Step::move, 1, ERROR_ACCESS_DENIED}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 // The replacement can fail after the old file has moved to the backup
@@ -152,6 +167,19 @@ TEST(WriteWholeFile, NewFileNeverTakesThePlaceOfOneCreatedMeanwhile) {
 }
 
 // --- what the replaced file keeps ------------------------------------------
+
+TEST(WriteWholeFile, FileWithOtherNamesIsRewrittenForAllOfThem) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, old_content + std::string(8000, 'o'));
+  fs::create_hard_link(path, dir / "alias.txt");
+
+  ASSERT_TRUE(write_whole_file(path, new_content()));
+
+  EXPECT_TRUE(read_bytes(path) == new_content());
+  EXPECT_TRUE(read_bytes(dir / "alias.txt") == new_content());
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"alias.txt", "doc.txt"}));
+}
 
 TEST(WriteWholeFile, ReplacedFileKeepsItsAttributes) {
   const TempDir dir;
