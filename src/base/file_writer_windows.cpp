@@ -12,6 +12,7 @@
 #include "base/random_bytes.hpp"
 #include "base/regular_file_windows.hpp"
 #include "base/unique_handle.hpp"
+#include "base/user_only_security_windows.hpp"
 #include "base/wide_path.hpp"
 
 namespace brindlex {
@@ -47,12 +48,14 @@ std::wstring scratch_path(const Place& place) {
 // unless kept.
 class Scratch {
  public:
-  static std::expected<Scratch, int> beside(const Place& place) {
+  // Created new, never over an existing file, in the target's folder.
+  // Without `security` it takes the access control list a new file there
+  // would take, the one a new file keeps.
+  static std::expected<Scratch, int> beside(const Place& place, UserOnlySecurity* security = nullptr) {
+    SECURITY_ATTRIBUTES* attributes = security != nullptr ? security->attributes() : nullptr;
     for (int attempt = 0; attempt < creation_attempts; ++attempt) {
       std::wstring path = scratch_path(place);
-      // Created new, never over an existing file, in the target's folder:
-      // it takes the access control list a new file there would take.
-      const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, attributes, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle != INVALID_HANDLE_VALUE) return Scratch(std::move(path), handle);
       if (const DWORD error = ::GetLastError(); error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
@@ -113,8 +116,9 @@ IoResult<void> write_all(HANDLE file, std::string_view content, const WriteCalls
 }
 
 // The scratch file holding `content`, flushed to disk and closed.
-IoResult<Scratch> filled_scratch(const Place& place, std::string_view content, const WriteCalls& calls) {
-  auto scratch = Scratch::beside(place);
+IoResult<Scratch> filled_scratch(const Place& place, std::string_view content, const WriteCalls& calls,
+                                 UserOnlySecurity* security = nullptr) {
+  auto scratch = Scratch::beside(place, security);
   if (!scratch) return os_failure(scratch.error());
   if (auto reserved = reserve_length(scratch->handle(), content.size()); !reserved) {
     return std::unexpected(std::move(reserved.error()));
@@ -209,7 +213,10 @@ IoResult<void> rewrite(HANDLE file, std::string_view content, const WriteCalls& 
 // even that fails.
 IoResult<void> rewrite_in_place(const OpenFile& file, const std::wstring& target, std::string_view content,
                                 const WriteCalls& calls) {
-  auto copy = Scratch::beside(split_place(target));
+  // The old content, put aside, is the user's alone.
+  auto security = UserOnlySecurity::for_current_user();
+  if (!security) return os_failure(security.error());
+  auto copy = Scratch::beside(split_place(target), security->get());
   if (!copy) return os_failure(copy.error());
   if (auto copied = copy_content(file.handle.get(), copy->handle(), calls); !copied) return copied;
   if (!calls.flush(copy->handle())) return last_failure();
@@ -231,7 +238,11 @@ IoResult<void> replace_file(OpenFile file, const std::wstring& path, std::string
   // Closed before the replacement, which must be able to move it.
   ::CloseHandle(file.handle.release());
   const Place place = split_place(target);
-  auto scratch = filled_scratch(place, content, calls);
+  // The new content is the user's alone until it takes the old file's
+  // place, and with it the old file's access control list.
+  auto security = UserOnlySecurity::for_current_user();
+  if (!security) return os_failure(security.error());
+  auto scratch = filled_scratch(place, content, calls, security->get());
   if (!scratch) return std::unexpected(std::move(scratch.error()));
   if (auto carried = carry_attributes(file.info.dwFileAttributes, scratch->path()); !carried) {
     return std::unexpected(std::move(carried.error()));

@@ -6,9 +6,13 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -166,7 +170,127 @@ TEST(WriteWholeFile, NewFileNeverTakesThePlaceOfOneCreatedMeanwhile) {
   EXPECT_EQ(read_bytes(path), "de quelqu'un d'autre");
 }
 
+// Whom the file behind `handle` lets in: whether its list is protected from
+// what its folder passes on, and the users its entries name.
+struct Access {
+  bool is_protected = false;
+  std::vector<std::string> users;
+};
+
+std::string sid_text(PSID sid) {
+  LPSTR text = nullptr;
+  if (!::ConvertSidToStringSidA(sid, &text)) return "?";
+  std::string copy(text);
+  ::LocalFree(text);
+  return copy;
+}
+
+Access access_of(HANDLE handle) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  Access access;
+  if (::GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                        &descriptor) != ERROR_SUCCESS) {
+    return access;
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+  access.is_protected = (control & SE_DACL_PROTECTED) != 0;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (::GetAce(dacl, i, &ace) && static_cast<ACE_HEADER*>(ace)->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+      access.users.push_back(sid_text(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart));
+    }
+  }
+  ::LocalFree(descriptor);
+  return access;
+}
+
+std::string current_user() {
+  HANDLE token = nullptr;
+  ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token);
+  std::vector<unsigned char> user(256);
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size);
+  ::CloseHandle(token);
+  return sid_text(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+}
+
+// Whether files made in `folder` keep the access list given at creation:
+// Windows does, Wine makes one of its own from the file's Unix mode.
+bool keeps_access_lists(const fs::path& folder) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                             nullptr)) {
+    return false;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  const HANDLE probe = ::CreateFileW((folder / "sonde").c_str(), GENERIC_READ | GENERIC_WRITE, 0, &attributes,
+                                     CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ::LocalFree(descriptor);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  const bool kept = access_of(probe).is_protected;
+  ::CloseHandle(probe);
+  return kept;
+}
+
+// As on Linux, where it is created readable by its owner alone: until it
+// takes the old file's place and access list, the new content is the
+// user's, whoever else the folder would let read a new file.
+TEST(WriteWholeFile, NewContentForAnExistingFileIsTheUsersAloneUntilItReplacesIt) {
+  const TempDir dir;
+  if (!keeps_access_lists(dir.path())) GTEST_SKIP() << "this system does not keep a new file's access list (Wine)";
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, old_content);
+  std::optional<Access> seen;
+  WriteCalls calls;
+  calls.flush = [&seen](void* file) {
+    seen = access_of(file);
+    return system_calls::flush(file);
+  };
+
+  ASSERT_TRUE(write_whole_file(path, new_content(), calls));
+
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_TRUE(seen->is_protected);
+  EXPECT_EQ(seen->users, std::vector<std::string>{current_user()});
+  EXPECT_TRUE(read_bytes(path) == new_content());
+}
+
 // --- what the replaced file keeps ------------------------------------------
+
+Access access_of(const std::string& path) {
+  const HANDLE file = ::CreateFileW(fs::path(path).c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  const Access access = access_of(file);
+  ::CloseHandle(file);
+  return access;
+}
+
+TEST(WriteWholeFile, ReplacedFileKeepsItsAccessList) {
+  const TempDir dir;
+  if (!keeps_access_lists(dir.path())) GTEST_SKIP() << "this system does not keep a file's access list (Wine)";
+  const std::string path = dir / "doc.txt";
+  write_bytes(path, old_content);
+  // Its own list, apart from the folder's: everyone may read it, the
+  // user may do anything.
+  const std::wstring list = L"D:P(A;;FR;;;WD)(A;;FA;;;" + fs::path(current_user()).wstring() + L")";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(list.c_str(), SDDL_REVISION_1, &descriptor,
+                                                                     nullptr));
+  const bool set = ::SetFileSecurityW(fs::path(path).c_str(), DACL_SECURITY_INFORMATION, descriptor);
+  ::LocalFree(descriptor);
+  ASSERT_TRUE(set);
+  const Access before = access_of(path);
+
+  ASSERT_TRUE(write_whole_file(path, new_content()));
+
+  const Access after = access_of(path);
+  EXPECT_TRUE(after.is_protected);
+  EXPECT_EQ(after.users, before.users);
+  EXPECT_TRUE(read_bytes(path) == new_content());
+}
 
 TEST(WriteWholeFile, FileWithOtherNamesIsRewrittenForAllOfThem) {
   const TempDir dir;
