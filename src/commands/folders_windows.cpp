@@ -1,7 +1,8 @@
 // Folders on Windows through FindFirstFileExW and handles. MinGW's
-// std::filesystem is not used: its Windows side does not tell symbolic
-// links and junctions apart from what they point to, where the listing
-// must follow them to judge what they lead to.
+// std::filesystem is not used: its Windows side has no symbolic links at
+// all (creating one is "Function not implemented", and the status of one
+// is not found), where the listing must follow links and junctions to
+// judge what they lead to.
 #include <windows.h>
 
 #include <algorithm>
