@@ -1,16 +1,10 @@
 #include "base/file_reader.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <stdexcept>
 
 #include "base/memory_pages.hpp"
-#include "base/regular_file.hpp"
 #include "base/utf8.hpp"
 
 namespace brindlex {
@@ -26,7 +20,7 @@ void resize_uninitialised(std::string& buffer, std::size_t size) {
 }  // namespace
 
 IoResult<std::string> read_all(const ChunkReader& read, std::size_t expected_size, std::size_t limit) {
-  if (expected_size > limit) return os_failure(EFBIG);
+  if (expected_size > limit) return os_failure(file_too_large_error);
 
   // The buffer never grows past one byte more than the limit: a read that
   // fills that byte proves the input too large.
@@ -40,7 +34,7 @@ IoResult<std::string> read_all(const ChunkReader& read, std::size_t expected_siz
     advise_huge_pages(buffer.data(), buffer.size());
     for (;;) {
       if (filled == buffer.size()) {
-        if (filled == most) return os_failure(EFBIG);
+        if (filled == most) return os_failure(file_too_large_error);
         // Larger than expected (a growing file, a file of /proc, a body of
         // unknown length): grow geometrically, up to the limit.
         resize_uninitialised(buffer, std::min(most, buffer.size() * 2 + 4096));
@@ -58,28 +52,6 @@ IoResult<std::string> read_all(const ChunkReader& read, std::size_t expected_siz
   }
   buffer.resize(filled);
   return buffer;
-}
-
-IoResult<std::string> read_to_end(int fd, std::size_t limit) {
-  struct stat info {};
-  const std::size_t reported =
-      ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-  return read_all(
-      [fd](std::span<char> into) -> IoResult<std::size_t> {
-        for (;;) {
-          const ssize_t got = ::read(fd, into.data(), into.size());
-          if (got >= 0) return static_cast<std::size_t>(got);
-          if (errno != EINTR) return os_failure(errno);
-        }
-      },
-      reported, limit);
-}
-
-IoResult<std::string> read_regular_file(const std::string& path, std::size_t limit) {
-  if (contains_nul(path)) return fixed_failure(nul_in_path_text);
-  const auto file = open_regular_file(path, O_RDONLY);
-  if (!file) return os_failure(file.error());
-  return read_to_end(file->fd.get(), limit);
 }
 
 IoResult<std::string> read_utf8_file(const std::string& path) {

@@ -24,7 +24,8 @@ IoResult<std::string> read_utf8_file(const std::string& path);
 // refuses what read_utf8_file refuses, with the same texts.
 IoResult<std::string> read_regular_file(const std::string& path, std::size_t limit = read_size_limit);
 
-// Everything `fd` gives until its end, failing with "File too large" as
+// Everything `fd` gives until its end (Linux only: Windows reads go
+// through handles), failing with "File too large" as
 // soon as that is more than `limit` bytes, whatever size it reported.
 IoResult<std::string> read_to_end(int fd, std::size_t limit);
 

@@ -28,6 +28,13 @@ namespace brindlex {
 // fails. Either way a failure leaves the old file as it was and nothing
 // new behind. Only regular files are written: a pipe or a device fails at
 // once.
+//
+// On Windows the hidden file is flushed and takes the old file's place
+// through ReplaceFileW, which keeps its attributes, access control list
+// and other streams, or takes a new name through MoveFileExW with
+// write-through, never replacing a file created meanwhile. A file with
+// other hard links is rewritten in place after a copy, as on Linux; a
+// read-only file is refused.
 IoResult<void> write_whole_file(const std::string& path, std::string_view content,
                                 const WriteCalls& calls = {});
 

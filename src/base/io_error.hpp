@@ -21,6 +21,10 @@ inline constexpr std::string_view nul_in_path_text = "file name contained an une
 // messages do not change language halfway through a French sentence.
 std::string os_error_text(int code);
 
+// The system's code for a file larger than the program will read: EFBIG
+// on Linux, ERROR_FILE_TOO_LARGE on Windows.
+extern const int file_too_large_error;
+
 template <typename T>
 using IoResult = std::expected<T, std::string>;
 

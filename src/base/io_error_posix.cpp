@@ -1,8 +1,11 @@
 #include "base/io_error.hpp"
 
+#include <cerrno>
 #include <cstring>
 
 namespace brindlex {
+
+const int file_too_large_error = EFBIG;
 
 std::string os_error_text(int code) {
   const char* description = ::strerrordesc_np(code);

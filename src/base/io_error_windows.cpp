@@ -25,6 +25,8 @@ std::wstring system_description(DWORD code) {
 
 }  // namespace
 
+const int file_too_large_error = ERROR_FILE_TOO_LARGE;
+
 // `code` is a system error code, as GetLastError gives it.
 std::string os_error_text(int code) {
   std::string text = utf8_from_wide(system_description(static_cast<DWORD>(code)));

@@ -1,8 +1,5 @@
 #include "commands/server_url.hpp"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +8,7 @@
 #include "base/json_reader.hpp"
 #include "base/identity.hpp"
 #include "base/utf8.hpp"
+#include "commands/user_locations.hpp"
 
 namespace brindlex {
 namespace {
@@ -48,19 +46,16 @@ std::optional<std::string> non_blank(std::string_view text) {
 }
 
 std::optional<std::string> from_environment() {
-  const char* value = std::getenv(server_url_variable.data());
-  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
-  return non_blank(value);
+  const auto value = environment_text(server_url_variable.data());
+  if (!value || !is_valid_utf8(*value)) return std::nullopt;
+  return non_blank(*value);
 }
 
+// A missing or unreadable file gives nothing, as one that holds no address.
 std::optional<std::string> from_config_file() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || !is_valid_utf8(home)) return std::nullopt;
-  const std::string path = join_path(home, config_relative_path);
-
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  const auto text = read_utf8_file(path);
+  const auto path = server_config_path();
+  if (!path) return std::nullopt;
+  const auto text = read_utf8_file(*path);
   if (!text) return std::nullopt;
   return server_url_from_config(*text);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Where the remote application lives: BRINDLEX_SERVER_URL, then
-// server_url in ~/.config/brindlex-vellumory/config.json, then the
-// built-in default. Read afresh at every call.
+// server_url in the server-address file (~/.config/brindlex-vellumory/
+// config.json on Linux, see user_locations.hpp), then the built-in
+// default. Read afresh at every call.
 
 #include <optional>
 #include <string>

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "watchdog.hpp"
+
 namespace brindlex::testing {
 
 // An ordinary user for tests run by root, so that file permissions apply.
@@ -47,15 +49,5 @@ inline std::string report_from_child(const std::function<std::string()>& work) {
   }
   return report;
 }
-
-// Ends the test process if a call that must return at once blocks: a hung
-// test fails instead of stalling the run.
-class Watchdog {
- public:
-  explicit Watchdog(unsigned seconds = 20) { ::alarm(seconds); }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-  ~Watchdog() { ::alarm(0); }
-};
 
 }  // namespace brindlex::testing

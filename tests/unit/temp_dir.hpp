@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -13,11 +15,26 @@ namespace brindlex::testing {
 
 class TempDir {
  public:
+#if defined(_WIN32)
+  // No mkdtemp on Windows: a random name, created only where it is free.
+  TempDir() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      auto path = std::filesystem::temp_directory_path() / ("brindlex-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(path)) {
+        m_path = std::move(path);
+        return;
+      }
+    }
+    throw std::runtime_error("no free name for a temporary folder");
+  }
+#else
   TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "brindlex-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
   }
+#endif
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   ~TempDir() {
@@ -27,7 +44,7 @@ class TempDir {
   }
 
   const std::filesystem::path& path() const { return m_path; }
-  std::string operator/(std::string_view name) const { return (m_path / name).string(); }
+  std::string operator/(std::string_view name) const { return utf8_text(m_path / utf8_path(name)); }
 
  private:
   std::filesystem::path m_path;

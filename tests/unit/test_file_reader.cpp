@@ -1,9 +1,12 @@
 #include "base/file_reader.hpp"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
+#include "expected_errors.hpp"
 #include "temp_dir.hpp"
 
 namespace brindlex {
@@ -23,6 +27,61 @@ using testing::write_bytes;
 std::string failure_of(const IoResult<std::string>& result) { return result ? "(success)" : result.error(); }
 
 constexpr std::size_t limit = 10000;
+
+std::string letters(std::size_t length) {
+  std::string content;
+  for (std::size_t i = 0; content.size() < length; ++i) content += static_cast<char>('a' + i % 26);
+  return content;
+}
+
+// The limit holds for a file by path, whatever the system.
+struct FileLimitCase {
+  const char* name;
+  std::size_t length;
+  bool fits;
+};
+
+class ReadRegularFile : public ::testing::TestWithParam<FileLimitCase> {};
+
+TEST_P(ReadRegularFile, StopsAtTheLimit) {
+  const TempDir dir;
+  const std::string content = letters(GetParam().length);
+  write_bytes(dir / "f.txt", content);
+
+  const auto result = read_regular_file(dir / "f.txt", limit);
+
+  if (GetParam().fits) {
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_TRUE(*result == content);
+  } else {
+    EXPECT_EQ(failure_of(result), testing::file_too_large_error_text());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ReadRegularFile,
+                         ::testing::Values(FileLimitCase{"empty", 0, true}, FileLimitCase{"below", 3000, true},
+                                           FileLimitCase{"at_the_limit", limit, true},
+                                           FileLimitCase{"one_byte_over", limit + 1, false}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// A stream that reports no length and gives its bytes a piece at a time,
+// as a pipe does: the limit shows only while reading.
+TEST(ReadAll, StreamOverTheLimitFailsWithoutReadingOn) {
+  std::size_t given = 0;
+  const auto endless = [&given](std::span<char> into) -> IoResult<std::size_t> {
+    const std::size_t piece = std::min<std::size_t>(into.size(), 700);
+    std::fill_n(into.data(), piece, 'z');
+    given += piece;
+    return piece;
+  };
+
+  EXPECT_EQ(failure_of(read_all(endless, 0, limit)), testing::file_too_large_error_text());
+  EXPECT_LE(given, limit + 1);
+}
+
+#if !defined(_WIN32)
+// Descriptors, pipes, sockets and /proc are Linux's alone; the limit over
+// a stream is checked everywhere by ReadAll above.
 
 // The limit holds whether the length comes from the file's reported size
 // (a regular file) or only shows while reading (a stream reports none).
@@ -103,6 +162,8 @@ TEST(ReadUtf8File, FileReportingNoLengthIsReadWhole) {
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(*result, expected.str());
 }
+
+#endif
 
 }  // namespace
 }  // namespace brindlex

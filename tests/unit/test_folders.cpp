@@ -1,8 +1,15 @@
 #include "commands/folders.hpp"
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <vector>
@@ -10,8 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
-#include "child_process.hpp"
+#include "expected_errors.hpp"
 #include "temp_dir.hpp"
+#if !defined(_WIN32)
+#include "child_process.hpp"
+#endif
 
 namespace brindlex {
 namespace {
@@ -33,13 +43,19 @@ class ListDirSuffix : public ::testing::TestWithParam<std::pair<std::string_view
   static void SetUpTestSuite() {
     s_dir = new TempDir;
     const TempDir& d = *s_dir;
-    for (const char* name : {"notes.md", "notes.MD", "notes.md.bak", ".md", "readmemd"}) write_bytes(d / name, "x");
+    for (const char* name : {"notes.md", "autres.MD", "notes.md.bak", ".md", "readmemd"}) write_bytes(d / name, "x");
     fs::create_directory(d / "old.md");
+#if defined(_WIN32)
+    // Symbolic links need a privilege on Windows and a folder holds no
+    // pipe; a second name of a regular file is listed as the link is.
+    fs::create_hard_link(d / "notes.md", d / "link.md");
+#else
     fs::create_symlink("notes.md", d / "link.md");       // link to a regular file: listed
     fs::create_symlink("old.md", d / "dirlink.md");      // link to a folder
     fs::create_symlink("absent.md", d / "broken.md");    // dangling link
     fs::create_symlink("loop.md", d / "loop.md");        // cannot be examined at all
     ::mkfifo((d / "pipe.md").c_str(), 0600);             // neither file nor folder
+#endif
   }
   static void TearDownTestSuite() {
     delete s_dir;
@@ -60,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(std::pair<std::string_view, Names>{".md", {".md", "link.md", "notes.md"}},
                       std::pair<std::string_view, Names>{"md", {".md", "link.md", "notes.md", "readmemd"}},
                       std::pair<std::string_view, Names>{
-                          "", {".md", "link.md", "notes.MD", "notes.md", "notes.md.bak", "readmemd"}},
-                      std::pair<std::string_view, Names>{".MD", {"notes.MD"}},
+                          "", {".md", "autres.MD", "link.md", "notes.md", "notes.md.bak", "readmemd"}},
+                      std::pair<std::string_view, Names>{".MD", {"autres.MD"}},
                       std::pair<std::string_view, Names>{"longer.notes.md", {}},
                       std::pair<std::string_view, Names>{".txt", {}}));
 
@@ -86,7 +102,15 @@ TEST(ListDir, EmptyFolderGivesEmptyArray) {
 
 TEST(ListDir, NamesThatAreNotUtf8AreRepairedBeforeTheSuffixTest) {
   const TempDir dir;
+#if defined(_WIN32)
+  // Windows names are UTF-16: a lone surrogate is what UTF-8 cannot carry.
+  const HANDLE file = ::CreateFileW((dir.path() / L"caf\xD800.md").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) GTEST_SKIP() << "this file system takes no name with a lone surrogate";
+  ::CloseHandle(file);
+#else
   write_bytes(dir / "caf\xE9.md", "x");
+#endif
 
   const CommandResult by_md = list_dir(dir.path().string(), ".md");
   const CommandResult by_replacement = list_dir(dir.path().string(), "\xEF\xBF\xBD.md");
@@ -112,6 +136,9 @@ TEST(ListDir, RelativePathGivesBareNames) {
 }
 
 TEST(ListDir, SkipsEntriesWhoseInformationCannotBeRead) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a folder that may be listed but not searched, and a child run as another user, are Linux's";
+#else
   // Root reads everything; an unprivileged child sees a folder it may list
   // but not search, so no entry in it can be examined.
   const TempDir dir;
@@ -133,12 +160,13 @@ TEST(ListDir, SkipsEntriesWhoseInformationCannotBeRead) {
   ::chmod((dir / "verrou").c_str(), 0755);
 
   EXPECT_EQ(report, "[");  // listed without error, and empty
+#endif
 }
 
 struct ListFailureCase {
   const char* name;
   std::string (*make_path)(const TempDir&);
-  std::string_view io_error;
+  std::string io_error;
 };
 
 class ListDirFailure : public ::testing::TestWithParam<ListFailureCase> {};
@@ -148,7 +176,7 @@ TEST_P(ListDirFailure, NamesThePathAndTheCause) {
   const std::string path = GetParam().make_path(dir);
 
   EXPECT_EQ(failure_of(list_dir(path, "")),
-            "Lecture du dossier " + path + " impossible : " + std::string(GetParam().io_error));
+            "Lecture du dossier " + path + " impossible : " + GetParam().io_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,11 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
                           write_bytes(d / "f.md", "x");
                           return d / "f.md";
                         },
-                        "Not a directory (os error 20)"},
-        ListFailureCase{"missing", [](const TempDir& d) { return d / "absent"; },
-                        "No such file or directory (os error 2)"},
-        ListFailureCase{"empty", [](const TempDir&) { return std::string(); },
-                        "No such file or directory (os error 2)"},
+                        testing::not_a_folder_error()},
+        ListFailureCase{"missing", [](const TempDir& d) { return d / "absent"; }, testing::missing_file_error()},
+        ListFailureCase{"empty", [](const TempDir&) { return std::string(); }, testing::empty_path_error()},
         // Cut at the NUL, the path would name the existing folder.
         ListFailureCase{"nul_in_path", [](const TempDir& d) { return d.path().string() + '\0' + "x"; },
                         "file name contained an unexpected NUL byte"}),
@@ -184,33 +210,42 @@ TEST_P(DirExists, TrueOnlyForAFolder) {
   EXPECT_EQ(is_directory(GetParam().make_path(dir)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, DirExists,
-    ::testing::Values(
-        DirExistsCase{"folder", [](const TempDir& d) { return d.path().string(); }, true},
-        DirExistsCase{"link_to_folder",
-                      [](const TempDir& d) {
-                        fs::create_directory(d / "real");
-                        fs::create_directory_symlink("real", d / "link");
-                        return d / "link";
-                      },
-                      true},
-        DirExistsCase{"regular_file",
-                      [](const TempDir& d) {
-                        write_bytes(d / "f", "x");
-                        return d / "f";
-                      },
-                      false},
-        DirExistsCase{"missing", [](const TempDir& d) { return d / "absent"; }, false},
-        DirExistsCase{"broken_link",
-                      [](const TempDir& d) {
-                        fs::create_symlink("absent", d / "broken");
-                        return d / "broken";
-                      },
-                      false},
-        DirExistsCase{"empty", [](const TempDir&) { return std::string(); }, false},
-        DirExistsCase{"nul_after_a_folder", [](const TempDir& d) { return d.path().string() + '\0'; }, false}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+std::vector<DirExistsCase> dir_exists_cases() {
+  std::vector<DirExistsCase> cases{
+      {"folder", [](const TempDir& d) { return d.path().string(); }, true},
+      {"regular_file",
+       [](const TempDir& d) {
+         write_bytes(d / "f", "x");
+         return d / "f";
+       },
+       false},
+      {"missing", [](const TempDir& d) { return d / "absent"; }, false},
+      {"empty", [](const TempDir&) { return std::string(); }, false},
+      {"nul_after_a_folder", [](const TempDir& d) { return d.path().string() + '\0'; }, false},
+  };
+#if defined(_WIN32)
+  cases.push_back({"device", [](const TempDir&) { return std::string("NUL"); }, false});
+#else
+  // Symbolic links need a privilege on Windows.
+  cases.push_back({"link_to_folder",
+                   [](const TempDir& d) {
+                     fs::create_directory(d / "real");
+                     fs::create_directory_symlink("real", d / "link");
+                     return d / "link";
+                   },
+                   true});
+  cases.push_back({"broken_link",
+                   [](const TempDir& d) {
+                     fs::create_symlink("absent", d / "broken");
+                     return d / "broken";
+                   },
+                   false});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DirExists, ::testing::ValuesIn(dir_exists_cases()),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace brindlex

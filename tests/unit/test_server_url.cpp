@@ -1,13 +1,22 @@
 #include "commands/server_url.hpp"
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/identity.hpp"
 #include "case_names.hpp"
+#include "commands/user_locations.hpp"
 #include "temp_dir.hpp"
 
 namespace brindlex {
@@ -17,19 +26,31 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::write_bytes;
 
+#if defined(_WIN32)
+// The process's UTF-16 environment, which the program reads.
+std::wstring wide(std::string_view text) { return testing::utf8_path(text).wstring(); }
+void set_variable(const char* name, const char* value) {
+  ::SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
+}
+void unset_variable(const char* name) { ::SetEnvironmentVariableW(wide(name).c_str(), nullptr); }
+#else
+void set_variable(const char* name, const char* value) { ::setenv(name, value, 1); }
+void unset_variable(const char* name) { ::unsetenv(name); }
+#endif
+
 // Puts one environment variable back as it was when the test ends.
 class SavedVariable {
  public:
   explicit SavedVariable(const char* name) : m_name(name) {
-    if (const char* value = std::getenv(name)) m_value = value;
+    m_value = environment_text(name);
   }
   SavedVariable(const SavedVariable&) = delete;
   SavedVariable& operator=(const SavedVariable&) = delete;
   ~SavedVariable() {
     if (m_value) {
-      ::setenv(m_name, m_value->c_str(), 1);
+      set_variable(m_name, m_value->c_str());
     } else {
-      ::unsetenv(m_name);
+      unset_variable(m_name);
     }
   }
 
@@ -39,15 +60,28 @@ class SavedVariable {
 };
 
 // HOME points at a fresh folder and no variable is set, unless a test says
-// otherwise.
+// otherwise. Windows finds the file through the shell, not HOME: there it
+// is the test prefix's own roaming folder, emptied after each test.
 class ServerUrl : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("HOME", m_home.path().c_str(), 1);
-    ::unsetenv("BRINDLEX_SERVER_URL");
+    set_variable("HOME", m_home.path().string().c_str());
+    unset_variable("BRINDLEX_SERVER_URL");
+  }
+#if defined(_WIN32)
+  void TearDown() override {
+    std::error_code ignored;
+    if (const auto path = server_config_path()) fs::remove_all(testing::utf8_path(*path).parent_path(), ignored);
   }
 
+  static void write_config(std::string_view text) {
+    const auto path = testing::utf8_path(server_config_path().value());
+    fs::create_directories(path.parent_path());
+    write_bytes(testing::utf8_text(path), text);
+  }
+#else
   void write_config(std::string_view text) const { write_config_under(m_home.path(), text); }
+#endif
 
   static void write_config_under(const fs::path& home, std::string_view text) {
     fs::create_directories(home / ".config/brindlex-vellumory");
@@ -65,7 +99,7 @@ TEST_F(ServerUrl, DefaultWithoutVariableOrFile) { EXPECT_EQ(resolve_server_url()
 
 TEST_F(ServerUrl, VariableWinsOverFile) {
   write_config(R"({"server_url": "https://fichier.example"})");
-  ::setenv("BRINDLEX_SERVER_URL", "https://variable.example", 1);
+  set_variable("BRINDLEX_SERVER_URL", "https://variable.example");
   EXPECT_EQ(resolve_server_url(), "https://variable.example");
 }
 
@@ -78,7 +112,7 @@ struct TrimCase {
 class ServerUrlTrim : public ServerUrl, public ::testing::WithParamInterface<TrimCase> {};
 
 TEST_P(ServerUrlTrim, VariableIsTrimmedOfUnicodeWhiteSpace) {
-  ::setenv("BRINDLEX_SERVER_URL", GetParam().value, 1);
+  set_variable("BRINDLEX_SERVER_URL", GetParam().value);
   EXPECT_EQ(resolve_server_url(), GetParam().expected);
 }
 
@@ -107,14 +141,20 @@ class ServerUrlBlankVariable : public ServerUrl, public ::testing::WithParamInte
 
 TEST_P(ServerUrlBlankVariable, FallsThroughToTheFile) {
   write_config(R"({"server_url": " https://fichier.example "})");
-  ::setenv("BRINDLEX_SERVER_URL", GetParam().value, 1);
+  set_variable("BRINDLEX_SERVER_URL", GetParam().value);
   EXPECT_EQ(resolve_server_url(), "https://fichier.example");
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ServerUrlBlankVariable,
-                         ::testing::Values(BlankVariableCase{"empty", ""}, BlankVariableCase{"spaces", "   "},
-                                           BlankVariableCase{"unicode_blanks", "\u3000\u00A0\n"},
-                                           BlankVariableCase{"not_utf8", "https://caf\xE9.example"}),
+std::vector<BlankVariableCase> blank_variable_cases() {
+  std::vector<BlankVariableCase> cases{{"empty", ""}, {"spaces", "   "}, {"unicode_blanks", "\u3000\u00A0\n"}};
+#if !defined(_WIN32)
+  // Windows variables are UTF-16 text, which always converts.
+  cases.push_back({"not_utf8", "https://caf\xE9.example"});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ServerUrlBlankVariable, ::testing::ValuesIn(blank_variable_cases()),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 struct ConfigCase {
@@ -158,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(ServerUrl, ConfigFolderInsteadOfFileGivesDefault) {
-  fs::create_directories(m_home.path() / ".config/brindlex-vellumory/config.json");
+  fs::create_directories(testing::utf8_path(server_config_path().value()));
   EXPECT_EQ(resolve_server_url(), fallback());
 }
 
@@ -169,9 +209,27 @@ TEST_F(ServerUrl, FileIsReadAfreshAtEveryCall) {
   EXPECT_EQ(resolve_server_url(), "https://deux.example");
 }
 
+#if defined(_WIN32)
+// The places agree with the variables the system sets for them.
+TEST(UserLocations, UnderTheRoamingAndLocalApplicationDataFolders) {
+  const auto roaming = environment_text("APPDATA");
+  const auto local = environment_text("LOCALAPPDATA");
+  ASSERT_TRUE(roaming && local);
+  EXPECT_EQ(server_config_path(), *roaming + "\\brindlex-vellumory\\config.json");
+  EXPECT_EQ(app_data_folder(), *local + "\\brindlex-vellumory");
+}
+
+TEST(UserLocations, VariablesComeAsUtf8) {
+  ASSERT_EQ(::SetEnvironmentVariableW(L"BRINDLEX_TEST_TEXT", L"caf\u00E9 \u20AC"), TRUE);
+  EXPECT_EQ(environment_text("BRINDLEX_TEST_TEXT"), "caf\xC3\xA9 \xE2\x82\xAC");
+  ::SetEnvironmentVariableW(L"BRINDLEX_TEST_TEXT", nullptr);
+  EXPECT_EQ(environment_text("BRINDLEX_TEST_TEXT"), std::nullopt);
+}
+#else
+// HOME steers the places on Linux only.
 TEST_F(ServerUrl, HomeWithTrailingSlash) {
   write_config(R"({"server_url": "https://x.example"})");
-  ::setenv("HOME", (m_home.path().string() + "/").c_str(), 1);
+  set_variable("HOME", (m_home.path().string() + "/").c_str());
   EXPECT_EQ(resolve_server_url(), "https://x.example");
 }
 
@@ -181,7 +239,7 @@ TEST_F(ServerUrl, HomeUnsetGivesDefault) {
   write_config_under(m_home.path(), R"({"server_url": "https://ici.example"})");
   const fs::path saved = fs::current_path();
   fs::current_path(m_home.path());
-  ::unsetenv("HOME");
+  unset_variable("HOME");
 
   const std::string url = resolve_server_url();
 
@@ -193,13 +251,26 @@ TEST_F(ServerUrl, EmptyHomeLeavesThePathRelative) {
   write_config_under(m_home.path(), R"({"server_url": "https://ici.example"})");
   const fs::path saved = fs::current_path();
   fs::current_path(m_home.path());
-  ::setenv("HOME", "", 1);
+  set_variable("HOME", "");
 
   const std::string url = resolve_server_url();
 
   fs::current_path(saved);
   EXPECT_EQ(url, "https://ici.example");
 }
+
+TEST(UserLocations, DataFolderFollowsTheDesktopsSetting) {
+  SavedVariable saved_home("HOME");
+  SavedVariable saved_data("XDG_DATA_HOME");
+  set_variable("HOME", "/home/quelqu-un");
+  set_variable("XDG_DATA_HOME", "/donnees");
+  EXPECT_EQ(app_data_folder(), "/donnees/brindlex-vellumory");
+  set_variable("XDG_DATA_HOME", "relatif");
+  EXPECT_EQ(app_data_folder(), "/home/quelqu-un/.local/share/brindlex-vellumory");
+  unset_variable("HOME");
+  EXPECT_EQ(app_data_folder(), std::nullopt);
+}
+#endif
 
 }  // namespace
 }  // namespace brindlex

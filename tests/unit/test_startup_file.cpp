@@ -1,8 +1,10 @@
 #include "commands/startup_file.hpp"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <latch>
@@ -14,8 +16,9 @@
 
 #include "commands/startup_capture.hpp"
 #include "case_names.hpp"
-#include "child_process.hpp"
+#include "expected_errors.hpp"
 #include "temp_dir.hpp"
+#include "watchdog.hpp"
 
 namespace brindlex {
 namespace {
@@ -55,29 +58,40 @@ TEST_P(StartupCapture, KeepsOnlyAFirstArgumentNamingARegularFile) {
   write_bytes(dir / "doc.txt", "un");
   write_bytes(dir / "autre.txt", "deux");
   fs::create_directory(dir / "dossier");
+#if !defined(_WIN32)
   fs::create_symlink("doc.txt", dir / "lien.txt");
   fs::create_symlink("absent.txt", dir / "casse.txt");
+#endif
   const CurrentFolder here(dir.path());
 
   EXPECT_EQ(capture_startup_file(GetParam().argv), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, StartupCapture,
-    ::testing::Values(CaptureCase{"nothing_at_all", {}, std::nullopt},
-                      CaptureCase{"no_argument", {"brindlex"}, std::nullopt},
-                      CaptureCase{"file", {"brindlex", "doc.txt"}, "doc.txt"},
-                      CaptureCase{"relative_path_kept_as_given", {"brindlex", "./dossier/../doc.txt"},
-                                  "./dossier/../doc.txt"},
-                      CaptureCase{"link_to_file", {"brindlex", "lien.txt"}, "lien.txt"},
-                      CaptureCase{"folder", {"brindlex", "dossier"}, std::nullopt},
-                      CaptureCase{"missing", {"brindlex", "absent.txt"}, std::nullopt},
-                      CaptureCase{"broken_link", {"brindlex", "casse.txt"}, std::nullopt},
-                      CaptureCase{"option_like_word", {"brindlex", "--option"}, std::nullopt},
-                      CaptureCase{"empty_argument", {"brindlex", ""}, std::nullopt},
-                      CaptureCase{"two_files_first_only", {"brindlex", "doc.txt", "autre.txt"}, "doc.txt"},
-                      CaptureCase{"only_the_first_is_looked_at", {"brindlex", "--option", "doc.txt"}, std::nullopt}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+std::vector<CaptureCase> capture_cases() {
+  std::vector<CaptureCase> cases{
+      {"nothing_at_all", {}, std::nullopt},
+      {"no_argument", {"brindlex"}, std::nullopt},
+      {"file", {"brindlex", "doc.txt"}, "doc.txt"},
+      {"relative_path_kept_as_given", {"brindlex", "./dossier/../doc.txt"}, "./dossier/../doc.txt"},
+      {"folder", {"brindlex", "dossier"}, std::nullopt},
+      {"missing", {"brindlex", "absent.txt"}, std::nullopt},
+      {"option_like_word", {"brindlex", "--option"}, std::nullopt},
+      {"empty_argument", {"brindlex", ""}, std::nullopt},
+      {"two_files_first_only", {"brindlex", "doc.txt", "autre.txt"}, "doc.txt"},
+      {"only_the_first_is_looked_at", {"brindlex", "--option", "doc.txt"}, std::nullopt},
+  };
+#if defined(_WIN32)
+  cases.push_back({"device", {"brindlex", "NUL"}, std::nullopt});
+#else
+  // Symbolic links need a privilege on Windows.
+  cases.push_back({"link_to_file", {"brindlex", "lien.txt"}, "lien.txt"});
+  cases.push_back({"broken_link", {"brindlex", "casse.txt"}, std::nullopt});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, StartupCapture, ::testing::ValuesIn(capture_cases()),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(StartupCapture, AbsolutePathKeptByteForByte) {
   const TempDir dir;
@@ -140,6 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Contents, OpenFromArgContent,
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(OpenFromArg, PathThatIsNotUtf8IsRepairedInTheAnswer) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows paths come from UTF-16 text, which always converts to UTF-8";
+#endif
   const TempDir dir;
   write_bytes(dir / "caf\xE9.txt", "x");
   AppState state(dir / "caf\xE9.txt");
@@ -154,7 +171,7 @@ TEST(OpenFromArg, PathThatIsNotUtf8IsRepairedInTheAnswer) {
 struct OpenFailureCase {
   const char* name;
   void (*prepare)(const std::string& path);  // after the capture
-  std::string_view io_error;
+  std::string io_error;
 };
 
 class OpenFromArgFailure : public ::testing::TestWithParam<OpenFailureCase> {};
@@ -171,27 +188,37 @@ TEST_P(OpenFromArgFailure, FailsOnceThenAnswersNull) {
   const CommandResult first = open_from_arg(state);
   const CommandResult second = open_from_arg(state);
 
-  EXPECT_EQ(failure_of(first), "Lecture impossible de " + path + " : " + std::string(GetParam().io_error));
+  EXPECT_EQ(failure_of(first), "Lecture impossible de " + path + " : " + GetParam().io_error);
   ASSERT_TRUE(second) << second.error();
   EXPECT_TRUE(second->is_null());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, OpenFromArgFailure,
-    ::testing::Values(OpenFailureCase{"deleted_after_start",
-                                      [](const std::string& path) { fs::remove(path); },
-                                      "No such file or directory (os error 2)"},
-                      OpenFailureCase{"not_utf8",
-                                      [](const std::string& path) { write_bytes(path, "cr\xE8me"); },
-                                      "stream did not contain valid UTF-8"},
-                      // Nobody writes to it: answered at once, not waited on.
-                      OpenFailureCase{"replaced_by_a_pipe",
-                                      [](const std::string& path) {
-                                        fs::remove(path);
-                                        ::mkfifo(path.c_str(), 0600);
-                                      },
-                                      "Operation not supported (os error 95)"}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+std::vector<OpenFailureCase> open_failure_cases() {
+  std::vector<OpenFailureCase> cases{
+      {"deleted_after_start", [](const std::string& path) { fs::remove(path); }, testing::missing_file_error()},
+      {"not_utf8", [](const std::string& path) { write_bytes(path, "cr\xE8me"); },
+       "stream did not contain valid UTF-8"},
+      {"replaced_by_a_folder",
+       [](const std::string& path) {
+         fs::remove(path);
+         fs::create_directory(path);
+       },
+       testing::folder_error()},
+  };
+#if !defined(_WIN32)
+  // Nobody writes to it: answered at once, not waited on.
+  cases.push_back({"replaced_by_a_pipe",
+                   [](const std::string& path) {
+                     fs::remove(path);
+                     ::mkfifo(path.c_str(), 0600);
+                   },
+                   testing::not_a_regular_file_error()});
+#endif
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, OpenFromArgFailure, ::testing::ValuesIn(open_failure_cases()),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(OpenFromArg, OverlappingCallsDeliverTheFileToExactlyOne) {
   const TempDir dir;

@@ -1,24 +1,29 @@
 #include "commands/text_files.hpp"
 
+#if !defined(_WIN32)
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
-#include "child_process.hpp"
 #include "base/file_reader.hpp"
+#include "expected_errors.hpp"
 #include "temp_dir.hpp"
+#include "watchdog.hpp"
 
 namespace brindlex {
 namespace {
 
+using namespace testing;  // the expected error texts
 using testing::read_bytes;
 using testing::TempDir;
 using testing::Watchdog;
@@ -26,6 +31,7 @@ using testing::write_bytes;
 
 std::string failure_of(const CommandResult& result) { return result ? "(success)" : result.error(); }
 
+#if !defined(_WIN32)
 std::string make_fifo(const TempDir& dir) {
   const std::string path = dir / "fifo";
   if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
@@ -43,6 +49,7 @@ std::string make_socket(const TempDir& dir) {
   if (!bound) throw std::runtime_error("bind failed");
   return path;
 }
+#endif
 
 class CurrentFolder {
  public:
@@ -94,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ReadFailureCase {
   const char* name;
   std::string (*make_path)(const TempDir&);  // prepares the folder, returns the path to read
-  std::string_view io_error;
+  std::string io_error;
 };
 
 class ReadTextFileFailure : public ::testing::TestWithParam<ReadFailureCase> {};
@@ -104,65 +111,83 @@ TEST_P(ReadTextFileFailure, NamesThePathAndTheCause) {
   const TempDir dir;
   const std::string path = GetParam().make_path(dir);
 
-  EXPECT_EQ(failure_of(read_text_file(path)),
-            "Lecture impossible de " + path + " : " + std::string(GetParam().io_error));
+  EXPECT_EQ(failure_of(read_text_file(path)), "Lecture impossible de " + path + " : " + GetParam().io_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, ReadTextFileFailure,
-    ::testing::Values(
-        ReadFailureCase{"latin1",
-                        [](const TempDir& d) {
-                          write_bytes(d / "latin1.txt", "caf\xE9 cr\xE8me");
-                          return d / "latin1.txt";
-                        },
-                        "stream did not contain valid UTF-8"},
-        ReadFailureCase{"sequence_cut_at_end",
-                        [](const TempDir& d) {
-                          write_bytes(d / "cut.txt", "euro \xE2\x82");
-                          return d / "cut.txt";
-                        },
-                        "stream did not contain valid UTF-8"},
-        ReadFailureCase{"missing", [](const TempDir& d) { return d / "missing.txt"; },
-                        "No such file or directory (os error 2)"},
-        ReadFailureCase{"folder", [](const TempDir& d) { return d.path().string(); },
-                        "Is a directory (os error 21)"},
-        ReadFailureCase{"file_used_as_folder",
-                        [](const TempDir& d) {
-                          write_bytes(d / "plain.txt", "x");
-                          return d / "plain.txt/inner.txt";
-                        },
-                        "Not a directory (os error 20)"},
-        // Cut at the NUL, the path would name an existing file.
-        ReadFailureCase{"nul_in_path",
-                        [](const TempDir& d) {
-                          write_bytes(d / "a", "secret");
-                          return d / "a" + '\0' + "b";
-                        },
-                        "file name contained an unexpected NUL byte"},
-        // Nobody writes to the pipe: reading it would wait forever.
-        ReadFailureCase{"pipe_without_writer", make_fifo, "Operation not supported (os error 95)"},
-        ReadFailureCase{"endless_device", [](const TempDir&) { return std::string("/dev/zero"); },
-                        "Operation not supported (os error 95)"},
-        ReadFailureCase{"empty_device", [](const TempDir&) { return std::string("/dev/null"); },
-                        "Operation not supported (os error 95)"},
-        ReadFailureCase{"socket", make_socket, "Operation not supported (os error 95)"},
-        ReadFailureCase{"link_to_pipe",
-                        [](const TempDir& d) {
-                          make_fifo(d);
-                          std::filesystem::create_symlink("fifo", d / "lien");
-                          return d / "lien";
-                        },
-                        "Operation not supported (os error 95)"},
-        // Holes take no room on disk, but would take memory once read.
-        ReadFailureCase{"sparse_file_above_the_limit",
-                        [](const TempDir& d) {
-                          write_bytes(d / "creux.txt", "");
-                          std::filesystem::resize_file(d / "creux.txt", read_size_limit + (1u << 20));
-                          return d / "creux.txt";
-                        },
-                        "File too large (os error 27)"}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+std::vector<ReadFailureCase> read_failure_cases() {
+  std::vector<ReadFailureCase> cases{
+      {"latin1",
+       [](const TempDir& d) {
+         write_bytes(d / "latin1.txt", "caf\xE9 cr\xE8me");
+         return d / "latin1.txt";
+       },
+       "stream did not contain valid UTF-8"},
+      {"sequence_cut_at_end",
+       [](const TempDir& d) {
+         write_bytes(d / "cut.txt", "euro \xE2\x82");
+         return d / "cut.txt";
+       },
+       "stream did not contain valid UTF-8"},
+      {"missing", [](const TempDir& d) { return d / "missing.txt"; }, missing_file_error()},
+      {"folder", [](const TempDir& d) { return d.path().string(); }, folder_error()},
+      {"file_used_as_folder",
+       [](const TempDir& d) {
+         write_bytes(d / "plain.txt", "x");
+         return d / "plain.txt/inner.txt";
+       },
+       file_used_as_folder_error()},
+      // Cut at the NUL, the path would name an existing file.
+      {"nul_in_path",
+       [](const TempDir& d) {
+         write_bytes(d / "a", "secret");
+         return d / "a" + '\0' + "b";
+       },
+       "file name contained an unexpected NUL byte"},
+      // Holes take no room on disk, but would take memory once read.
+      {"sparse_file_above_the_limit",
+       [](const TempDir& d) {
+         write_bytes(d / "creux.txt", "");
+         std::filesystem::resize_file(d / "creux.txt", read_size_limit + (1u << 20));
+         return d / "creux.txt";
+       },
+       file_too_large_error_text()},
+  };
+#if defined(_WIN32)
+  // Devices by their reserved names, which the system finds in any folder
+  // on older versions, and a pipe's path: none may be opened.
+  const std::vector<ReadFailureCase> devices{
+      {"device_nul", [](const TempDir&) { return std::string("NUL"); }, not_a_regular_file_error()},
+      {"device_console", [](const TempDir&) { return std::string("CON"); }, not_a_regular_file_error()},
+      {"device_space_path", [](const TempDir&) { return std::string("\\\\.\\NUL"); },
+       not_a_regular_file_error()},
+      {"pipe_path", [](const TempDir&) { return std::string("\\\\.\\pipe\\brindlex-nobody"); },
+       not_a_regular_file_error()},
+      // Replaced by U+FFFD, the path could name another file.
+      {"path_not_utf8", [](const TempDir& d) { return d.path().string() + "\\caf\xE9.txt"; },
+       os_error_text(ERROR_NO_UNICODE_TRANSLATION)},
+  };
+#else
+  const std::vector<ReadFailureCase> devices{
+      // Nobody writes to the pipe: reading it would wait forever.
+      {"pipe_without_writer", make_fifo, not_a_regular_file_error()},
+      {"endless_device", [](const TempDir&) { return std::string("/dev/zero"); }, not_a_regular_file_error()},
+      {"empty_device", [](const TempDir&) { return std::string("/dev/null"); }, not_a_regular_file_error()},
+      {"socket", make_socket, not_a_regular_file_error()},
+      {"link_to_pipe",
+       [](const TempDir& d) {
+         make_fifo(d);
+         std::filesystem::create_symlink("fifo", d / "lien");
+         return d / "lien";
+       },
+       not_a_regular_file_error()},
+  };
+#endif
+  cases.insert(cases.end(), devices.begin(), devices.end());
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, ReadTextFileFailure, ::testing::ValuesIn(read_failure_cases()),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(ReadTextFile, LargeFileComesBackWholeAndCheckedToItsLastByte) {
   const TempDir dir;
@@ -224,7 +249,7 @@ TEST(WriteTextFile, ReadThenWriteReproducesTheBytes) {
 struct WriteFailureCase {
   const char* name;
   std::string (*make_path)(const TempDir&);
-  std::string_view io_error;
+  std::string io_error;
   const char* must_not_exist;  // relative to the folder, or nullptr
 };
 
@@ -235,35 +260,47 @@ TEST_P(WriteTextFileFailure, ReportsTheCauseWithoutThePath) {
   const TempDir dir;
   const std::string path = GetParam().make_path(dir);
 
-  EXPECT_EQ(failure_of(write_text_file(path, "contenu")),
-            "\xC3\x89" "criture impossible : " + std::string(GetParam().io_error));
+  EXPECT_EQ(failure_of(write_text_file(path, "contenu")), "\xC3\x89" "criture impossible : " + GetParam().io_error);
   if (GetParam().must_not_exist != nullptr) {
     EXPECT_FALSE(std::filesystem::exists(dir / GetParam().must_not_exist));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Causes, WriteTextFileFailure,
-    ::testing::Values(
-        WriteFailureCase{"missing_folder_not_created", [](const TempDir& d) { return d / "absent/out.txt"; },
-                         "No such file or directory (os error 2)", "absent"},
-        WriteFailureCase{"folder", [](const TempDir& d) { return d.path().string(); },
-                         "Is a directory (os error 21)", nullptr},
-        WriteFailureCase{"nul_in_path", [](const TempDir& d) { return d / "a" + '\0' + "b"; },
-                         "file name contained an unexpected NUL byte", "a"},
-        WriteFailureCase{"new_name_ending_in_slash", [](const TempDir& d) { return d / "nouveau/"; },
-                         "Is a directory (os error 21)", "nouveau"},
-        WriteFailureCase{"pipe_without_reader", make_fifo, "Operation not supported (os error 95)", nullptr},
-        WriteFailureCase{"device", [](const TempDir&) { return std::string("/dev/null"); },
-                         "Operation not supported (os error 95)", nullptr},
-        WriteFailureCase{"links_in_a_loop",
-                         [](const TempDir& d) {
-                           std::filesystem::create_symlink("b", d / "a");
-                           std::filesystem::create_symlink("a", d / "b");
-                           return d / "a";
-                         },
-                         "Too many levels of symbolic links (os error 40)", nullptr}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+std::vector<WriteFailureCase> write_failure_cases() {
+  std::vector<WriteFailureCase> cases{
+      {"missing_folder_not_created", [](const TempDir& d) { return d / "absent/out.txt"; }, missing_folder_error(),
+       "absent"},
+      {"folder", [](const TempDir& d) { return d.path().string(); }, folder_error(), nullptr},
+      {"nul_in_path", [](const TempDir& d) { return d / "a" + '\0' + "b"; },
+       "file name contained an unexpected NUL byte", "a"},
+      {"new_name_ending_in_slash", [](const TempDir& d) { return d / "nouveau/"; }, folder_error(), "nouveau"},
+  };
+#if defined(_WIN32)
+  const std::vector<WriteFailureCase> others{
+      {"device", [](const TempDir&) { return std::string("NUL"); }, not_a_regular_file_error(), nullptr},
+      {"device_in_a_folder", [](const TempDir& d) { return d / "CON"; }, not_a_regular_file_error(), nullptr},
+      {"pipe_path", [](const TempDir&) { return std::string("\\\\.\\pipe\\brindlex-nobody"); },
+       not_a_regular_file_error(), nullptr},
+  };
+#else
+  const std::vector<WriteFailureCase> others{
+      {"pipe_without_reader", make_fifo, not_a_regular_file_error(), nullptr},
+      {"device", [](const TempDir&) { return std::string("/dev/null"); }, not_a_regular_file_error(), nullptr},
+      {"links_in_a_loop",
+       [](const TempDir& d) {
+         std::filesystem::create_symlink("b", d / "a");
+         std::filesystem::create_symlink("a", d / "b");
+         return d / "a";
+       },
+       "Too many levels of symbolic links (os error 40)", nullptr},
+  };
+#endif
+  cases.insert(cases.end(), others.begin(), others.end());
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, WriteTextFileFailure, ::testing::ValuesIn(write_failure_cases()),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TextFiles, RelativePathsStartAtTheCurrentFolder) {
   const TempDir dir;
