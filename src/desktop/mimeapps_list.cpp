@@ -12,13 +12,15 @@ constexpr std::string_view default_group = "Default Applications";
 constexpr std::string_view added_group = "Added Associations";
 constexpr std::string_view removed_group = "Removed Associations";
 
-// '\r' included: in a file with CRLF breaks it ends every line.
-constexpr std::string_view blanks = " \t\r";
+// '\r' included: in a file with CRLF breaks it ends every line. Before a
+// line, GLib's reader also passes over a form feed.
+constexpr std::string_view trailing_blanks = " \t\r";
+constexpr std::string_view leading_blanks = " \t\r\f";
 
 std::string_view trimmed(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(blanks);
+  const std::size_t begin = text.find_first_not_of(leading_blanks);
   if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+  return text.substr(begin, text.find_last_not_of(trailing_blanks) - begin + 1);
 }
 
 bool is_blank_or_comment(std::string_view line) {

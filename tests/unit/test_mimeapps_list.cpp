@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "[Removed Associations]\ntext/html=moi.desktop;\n\n"
                  "[Default Applications]\ntext/plain=moi.desktop;\n\n"
                  "[Added Associations]\ntext/plain=moi.desktop;\n"},
+        EditCase{"FormFeedBeforeAHeader", "\f[Default Applications]\ntext/html=a.desktop\n",
+                 "\f[Default Applications]\ntext/html=a.desktop\ntext/plain=moi.desktop;\n\n"
+                 "[Added Associations]\ntext/plain=moi.desktop;\n"},
         EditCase{"UnknownLinesKept", "sans groupe\n[Default Applications]\npas un réglage\n",
                  "sans groupe\n[Default Applications]\npas un réglage\ntext/plain=moi.desktop;\n\n"
                  "[Added Associations]\ntext/plain=moi.desktop;\n"}),
