@@ -1,7 +1,7 @@
 // The file queue runs calls one after another in arrival order, answers
 // on the main thread, and drops the calls still waiting when their page
 // has gone.
-#include "host/file_work_queue.hpp"
+#include "host/gtk/bridge/file_work_queue.hpp"
 
 #include "replies.hpp"
 

@@ -1,6 +1,6 @@
 // The zoom level is written once, when the steps that lead to it have
 // settled, and still written when the program ends before that.
-#include "host/page_zoom.hpp"
+#include "host/gtk/habits/page_zoom.hpp"
 
 #include <filesystem>
 #include <fstream>

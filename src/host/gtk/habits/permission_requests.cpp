@@ -1,0 +1,32 @@
+#include "host/gtk/habits/permission_requests.hpp"
+
+#include "bridge/permission_policy.hpp"
+#include "host/gtk/bridge/input_frames.hpp"
+
+namespace brindlex::host {
+namespace {
+
+Permission kind_of(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return Permission::clipboard_read;
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return Permission::notifications;
+  return Permission::other;
+}
+
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  const auto& trusted_server = *static_cast<const std::optional<Origin>*>(data);
+  if (is_permission_granted(kind_of(request), input_frame_class(view, trusted_server))) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void answer_permission_requests(WebKitWebView* view, const std::optional<Origin>& trusted_server) {
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request),
+                   const_cast<std::optional<Origin>*>(&trusted_server));
+}
+
+}  // namespace brindlex::host

@@ -1,0 +1,53 @@
+#include "host/gtk/window/saving_notice.hpp"
+
+#include "host/gtk/gobject_ptr.hpp"
+#include "host/gtk/window/page_layers.hpp"
+
+namespace brindlex::host {
+namespace {
+
+constexpr const char* panel_style = R"CSS(
+.brindlex-saving { background-color: #f3f4f6; color: #1f2328; }
+.brindlex-saving .title { font-size: 1.3em; font-weight: bold; }
+)CSS";
+
+GtkWidget* styled_label(const char* text, const char* style_class) {
+  GtkWidget* label = gtk_label_new(text);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  if (style_class != nullptr) gtk_style_context_add_class(gtk_widget_get_style_context(label), style_class);
+  return label;
+}
+
+}  // namespace
+
+SavingNotice::SavingNotice(GtkOverlay* overlay) {
+  m_panel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_style_context_add_class(gtk_widget_get_style_context(m_panel), "brindlex-saving");
+  const auto provider = adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), panel_style, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(m_panel), GTK_STYLE_PROVIDER(provider.get()),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_widget_set_no_show_all(m_panel, TRUE);
+
+  m_spinner = GTK_SPINNER(gtk_spinner_new());
+  gtk_widget_set_size_request(GTK_WIDGET(m_spinner), 32, 32);
+  gtk_widget_set_valign(GTK_WIDGET(m_spinner), GTK_ALIGN_END);
+  gtk_widget_set_vexpand(GTK_WIDGET(m_spinner), TRUE);
+  GtkWidget* heading = styled_label(title, "title");
+  GtkWidget* detail = styled_label(explanation, nullptr);
+  gtk_widget_set_valign(detail, GTK_ALIGN_START);
+  gtk_widget_set_vexpand(detail, TRUE);
+  for (GtkWidget* child : {GTK_WIDGET(m_spinner), heading, detail}) {
+    gtk_container_add(GTK_CONTAINER(m_panel), child);
+    gtk_widget_show(child);
+  }
+  add_layer_over_page(overlay, m_panel);
+}
+
+void SavingNotice::show() {
+  gtk_spinner_start(m_spinner);
+  gtk_widget_show(m_panel);
+}
+
+}  // namespace brindlex::host
