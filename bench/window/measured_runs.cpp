@@ -148,6 +148,9 @@ void MeasuredRuns::measure_distant_startup(Results& results) {
     const auto fetches = std::count_if(outcome.requests.begin(), outcome.requests.end(),
                                        [](const support::PageRequest& request) { return request.path == "/app.js"; });
     keep(into.script_fetches, static_cast<double>(fetches));
+    keep(into.page_fetches, static_cast<double>(std::count_if(
+                                outcome.requests.begin(), outcome.requests.end(),
+                                [](const support::PageRequest& request) { return request.path == "/app.html"; })));
     const auto connections = distant.take_connections();
     keep(into.connections, static_cast<double>(connections.size()));
     std::string opened;

@@ -148,6 +148,7 @@ void print_report(const Results& r, const Settings& settings, const RunContext& 
           std::pair{"its response starts arriving", &start->response_ms},
           std::pair{"its load event", &start->load_ms},
           std::pair{"in-page load (navigation start -> load event)", &start->in_page_ms},
+          std::pair{"requests for the page reaching the server", &start->page_fetches},
           std::pair{"requests for the 2 MB script reaching the server", &start->script_fetches},
           std::pair{"connections opened to the server", &start->connections}}) {
       std::printf("      %-58s %8s %8s\n", label, format("%.0f", med(*samples, Side::program)).c_str(),

@@ -27,6 +27,7 @@ struct DistantStartResults {
   Samples response_ms;    // the page's first byte arrived (responseStart)
   Samples load_ms;        // its load event began
   Samples in_page_ms;     // navigation start -> load event
+  Samples page_fetches;    // requests for the page that reached the server
   Samples script_fetches;  // requests for the script that reached the server
   Samples connections;     // connections opened through the relay
 };

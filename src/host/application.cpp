@@ -35,6 +35,7 @@
 #include "host/safeguards.hpp"
 #include "host/script_bridge.hpp"
 #include "host/server_lookup.hpp"
+#include "host/server_preconnect.hpp"
 #include "host/transfer_scheme.hpp"
 #include "host/web_sandbox.hpp"
 #include "host/window_routes.hpp"
@@ -122,6 +123,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   const auto context = create_persistent_web_context();
   look_up_server_name(context.get(), server_address);
   enable_web_sandbox(context.get(), sandbox_trial);
+  open_server_connection_early(context.get(), server_address);
   register_embedded_scheme(context.get(), pages,
                            [server_address, &failure_pages](std::string_view address, std::string& page) {
                              write_server_address(page, server_address);
