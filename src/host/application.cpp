@@ -123,7 +123,6 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   const auto context = create_persistent_web_context();
   look_up_server_name(context.get(), server_address);
   enable_web_sandbox(context.get(), sandbox_trial);
-  open_server_connection_early(context.get(), server_address);
   register_embedded_scheme(context.get(), pages,
                            [server_address, &failure_pages](std::string_view address, std::string& page) {
                              write_server_address(page, server_address);
@@ -191,6 +190,8 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
 
   // The root of the embedded origin itself, which serves the loader page.
   webkit_web_view_load_uri(main.web_view, std::string(embedded_root).c_str());
+  // After the window's own load, so that the loader page is not kept waiting.
+  open_server_connection_early(main.web_view, server_address);
   gtk_widget_show_all(GTK_WIDGET(main.window));
   gtk_main();
   return 0;

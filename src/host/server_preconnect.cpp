@@ -6,7 +6,7 @@
 
 namespace brindlex::host {
 
-void open_server_connection_early(WebKitWebContext* context, std::string_view address) {
+void open_server_connection_early(WebKitWebView* window_view, std::string_view address) {
   const std::string text(address);
   g_autoptr(GUri) uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (uri == nullptr) return;
@@ -16,7 +16,7 @@ void open_server_connection_early(WebKitWebContext* context, std::string_view ad
   }
   // Never put in a window: sinking its floating reference makes it ours.
   const auto view = adopt(
-      WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr))));
+      WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", window_view, nullptr))));
   webkit_web_view_load_uri(view.get(), text.c_str());
   // Stopped and closed within this same turn of the main loop: its web
   // process never gets to ask for the page.
