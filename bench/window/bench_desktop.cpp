@@ -15,13 +15,20 @@ BenchDesktop::BenchDesktop()
                                {"HOME", work().string()},
                                {"XDG_RUNTIME_DIR", work().string()}},
           work() / "dbus.log", work())),
-      m_server(support::LoopbackServer::Host::ipv4, "bench", m_reports) {
+      m_server(support::LoopbackServer::Host::ipv4, "bench", m_reports),
+      m_distant(m_server.port(), std::chrono::milliseconds(40)) {
   m_bus->start_accessibility_bus();
   m_server.serve("/start.html", pages::start_page());
   m_server.serve("/calls.html", pages::calls_page());
   m_server.serve("/read.html", pages::read_page());
   m_server.serve("/write.html", pages::write_page());
   m_server.serve("/list.html", pages::list_page());
+  // The page itself is never stored (the server's default); its script is,
+  // for a year, as an application's versioned bundle is.
+  m_server.serve("/app.html", pages::application_page());
+  m_server.respond("/app.js", {.body = pages::application_script(std::size_t{2} << 20),
+                               .content_type = "text/javascript; charset=utf-8",
+                               .headers = {{"Cache-Control", "public, max-age=31536000, immutable"}}});
 }
 
 BenchDesktop::~BenchDesktop() {

@@ -1,12 +1,14 @@
 #pragma once
 // The private desktop of the window benchmarks: a scratch folder, an X
 // screen kept for every program run, its session bus, and the loopback
-// server whose pages the windows load (the program's trusted server).
+// server whose pages the windows load (the program's trusted server),
+// also reached through a relay that adds network latency.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "latency_proxy.hpp"
 #include "scratch_files.hpp"
 #include "support/loopback_server.hpp"
 #include "support/session_bus.hpp"
@@ -27,6 +29,8 @@ class BenchDesktop {
   support::LoopbackServer& server() { return m_server; }
   const support::LoopbackServer& server() const { return m_server; }
   support::ReportBox& reports() { return m_reports; }
+  // The same server 40 ms of round trip away, as over a real network.
+  LatencyProxy& distant() { return m_distant; }
 
  private:
   ScratchFolder m_scratch;
@@ -34,6 +38,7 @@ class BenchDesktop {
   std::unique_ptr<support::SessionBus> m_bus;
   support::ReportBox m_reports;
   support::LoopbackServer m_server;
+  LatencyProxy m_distant;
 };
 
 }  // namespace brindlex::bench::window

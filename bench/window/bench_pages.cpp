@@ -50,6 +50,42 @@ addEventListener("load", () => { fetch("/report", { method: "POST", body: "{\"ki
 )js");
 }
 
+std::string application_page() {
+  return R"html(<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>application</title>
+<script src="/app.js"></script>
+</head><body><h1>application</h1>
+<script>
+"use strict";
+addEventListener("load", () => {
+  // After the load event has ended, so that its end is in the entry.
+  setTimeout(() => {
+    const [timing] = performance.getEntriesByType("navigation");
+    const script = performance.getEntriesByType("resource").find((entry) => entry.name.endsWith("/app.js"));
+    const body = { kind: "load", origin: performance.timeOrigin, timing: timing.toJSON(),
+                   script: script ? script.toJSON() : null, ready: window.applicationReady === true };
+    fetch("/report", { method: "POST", body: JSON.stringify(body) });
+  }, 0);
+});
+</script></body></html>
+)html";
+}
+
+std::string application_script(std::size_t bytes) {
+  // Functions the engine must parse and some it must run, as an
+  // application bundle has them, until the size is reached.
+  std::string script = "\"use strict\";\nconst table = [];\n";
+  for (int index = 0; script.size() < bytes; ++index) {
+    const std::string n = std::to_string(index);
+    script += "function cell" + n + "(row, column) {\n  const key = \"r\" + row + \"c\" + column + \"-" + n +
+              "\";\n  let total = 0;\n  for (let i = 0; i < key.length; ++i) total = (total * 31 + key.charCodeAt(i)) | 0;\n"
+              "  return { key, total, text: String(total).padStart(12, \"0\") };\n}\n";
+    if (index % 16 == 0) script += "table.push(cell" + n + "(" + n + ", 3));\n";
+  }
+  script += "window.applicationReady = table.length > 0;\n";
+  return script;
+}
+
 std::string calls_page() {
   return page("calls", std::string(helpers) + R"js(
 const path = params.get("path");

@@ -3,12 +3,21 @@
 // its own origin with a JSON body whose "kind" says what it measured, or
 // {"kind": "error", "message": ...} when something went wrong.
 
+#include <cstddef>
 #include <string>
 
 namespace brindlex::bench::window::pages {
 
 // Reports {"kind": "load"} at its load event, and nothing else.
 std::string start_page();
+
+// An application page as a real server sends it: uncacheable itself, it
+// loads application_script() (about `bytes` of script, cacheable) and at its
+// load event reports {"kind": "load", "origin": performance.timeOrigin,
+// "timing": its navigation timing entry, "script": the script's own
+// resource timing entry}; times are ms from the navigation's start.
+std::string application_page();
+std::string application_script(std::size_t bytes);
 
 // ?mode=ours|bare&path=P&count=N&rounds=R&warm=W: N sequential small calls
 // (ours: dir_exists of P), R times after W warm-up calls, then N calls at

@@ -42,9 +42,10 @@ support::Environment Launcher::environment(const std::filesystem::path& home, co
 }
 
 Outcome Launcher::launch(const Launch& launch) {
-  const std::filesystem::path home = make_folder(m_desktop.work() / "home-XXXXXX");
+  const bool fresh = launch.home.empty();
+  const std::filesystem::path home = fresh ? make_folder(m_desktop.work() / "home-XXXXXX") : launch.home;
   for (const char* folder : {"config", "data", "cache", "state", "runtime"}) {
-    std::filesystem::create_directory(home / folder);
+    std::filesystem::create_directories(home / folder);
   }
   std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace);
@@ -106,6 +107,9 @@ Outcome Launcher::launch(const Launch& launch) {
       outcome.report.reset();
     }
 
+    if (outcome.report && launch.linger.count() > 0) {
+      support::iterate_until([this] { return m_interrupted.load(); }, support::Deadline(launch.linger));
+    }
     if (launch.sample_memory) {
       // Whatever the engine still does once the page has loaded counts too.
       if (outcome.report) {
@@ -125,16 +129,24 @@ Outcome Launcher::launch(const Launch& launch) {
     // program goes, and is ours to reap then.
     end_processes(child.pid(), [&desktop] { return processes_since(desktop, true); });
     child.wait(support::Deadline(std::chrono::seconds(5)));
+    // The path after the origin, whichever origin (the server's own or the
+    // relay's) the address names.
+    const std::size_t authority = launch.url.find("://");
+    const std::size_t slash = launch.url.find('/', authority == std::string::npos ? 0 : authority + 3);
     const std::size_t query = launch.url.find('?');
-    const std::string origin = server.origin();
-    const std::string path =
-        launch.url.substr(origin.size(), query == std::string::npos ? std::string::npos : query - origin.size());
+    const std::string path = slash == std::string::npos ? "/"
+                                                        : launch.url.substr(slash, query == std::string::npos
+                                                                                       ? std::string::npos
+                                                                                       : query - slash);
     outcome.page_requested = server.first_request(path);
+    outcome.requests = server.requests();
   }
   if (launch.timing_log) outcome.timing_log = support::read_file(home / "timing.log");
   if (!outcome.failure.empty()) outcome.failure += "\n" + last_lines(support::read_file(home / "output.log"), 15);
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
+  if (fresh) {
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+  }
   return outcome;
 }
 

@@ -18,6 +18,7 @@
 #include "settings.hpp"
 #include "sides.hpp"
 #include "support/child_process.hpp"
+#include "support/loopback_server.hpp"
 
 namespace brindlex::bench::window {
 
@@ -33,6 +34,12 @@ struct Launch {
   bool sample_memory = false;             // peak memory until the report plus 1 s
   bool follow_rounds = false;             // memory every 10 ms and main-loop pings, for the rounds
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
+  // A home kept by the caller, for a start after another one; empty: a
+  // fresh home, removed after the launch.
+  std::filesystem::path home = {};
+  // How long the program runs on after its report, before it is ended:
+  // time for the engine to write its caches out.
+  std::chrono::milliseconds linger = std::chrono::milliseconds(0);
 };
 
 struct Outcome {
@@ -41,6 +48,7 @@ struct Outcome {
   Clock::time_point started;
   double started_wall_ms = 0;  // the same moment on the wall clock, as the timing log has it
   std::optional<Clock::time_point> page_requested;  // the page named by the address
+  std::vector<support::PageRequest> requests;       // every page request the server saw
   double peak_mib = 0;
   std::vector<MemorySample> memory;  // with follow_rounds
   std::vector<Ping> pings;           // with follow_rounds

@@ -7,10 +7,11 @@
 // each. Prints the medians with their spread, their ratio and the target.
 // It reports and does not judge: the exit status is 0 whatever the ratios.
 //
-//   window_bench [--quick] [--only startup|calls|read|write|list] [--program PATH]
+//   window_bench [--quick] [--only startup|network|calls|read|write|list] [--program PATH]
 //
 //   --quick    fewer repetitions, for a first look
-//   --only     one measurement (startup includes memory)
+//   --only     one measurement (startup includes memory and the start-ups
+//              through 40 ms round trips; network is those alone)
 //   --program  another build of the program, to compare a change
 
 #include <glib-unix.h>

@@ -39,6 +39,10 @@ Results MeasuredRuns::run() {
     std::fprintf(stderr, "window_bench: start-up and memory...\n");
     measure_startup(results);
   }
+  if (wanted("startup") || wanted("network")) {
+    std::fprintf(stderr, "window_bench: start-up through 40 ms round trips, first and second start...\n");
+    measure_distant_startup(results);
+  }
   if (wanted("calls")) {
     std::fprintf(stderr, "window_bench: small calls...\n");
     measure_calls(results);
@@ -112,6 +116,61 @@ void MeasuredRuns::measure_startup(Results& results) {
     results.peak_mib[side].push_back({outcome.peak_mib, outcome.number, true});
     std::fprintf(stderr, "  memory   %-7s %6.0f MiB\n", side_name(side), outcome.peak_mib);
     return true;
+  });
+}
+
+void MeasuredRuns::measure_distant_startup(Results& results) {
+  LatencyProxy& distant = m_desktop.distant();
+  const std::string url = distant.origin() + "/app.html";
+  // One start, from the figures the page and the server give; false when
+  // it failed or was disturbed.
+  const auto start = [&](Side side, const std::filesystem::path& home, DistantStartResults& into, const char* name) {
+    distant.take_connections();
+    // Lingering lets the engine write the script into its cache before it
+    // is ended, as it would when the user works on.
+    const Outcome outcome = m_launcher.launch({.side = side, .url = url, .timeout = 30s, .home = home, .linger = 1500ms});
+    if (!outcome.report) {
+      note_failure(name, side, outcome);
+      return false;
+    }
+    const auto& body = outcome.report->body;
+    const auto& timing = body["timing"];
+    const double navigation = body.value("origin", 0.0) - outcome.started_wall_ms;
+    const auto at = [&](const char* field) { return navigation + timing.value(field, 0.0); };
+    const auto keep = [&](Samples& samples, double value) {
+      if (!std::isnan(value)) samples[side].push_back({value, outcome.number, outcome.clean});
+    };
+    keep(into.navigation_ms, navigation);
+    if (outcome.page_requested) keep(into.requested_ms, ms_between(outcome.started, *outcome.page_requested));
+    keep(into.response_ms, at("responseStart"));
+    keep(into.load_ms, at("loadEventStart"));
+    keep(into.in_page_ms, timing.value("loadEventStart", 0.0));
+    const auto fetches = std::count_if(outcome.requests.begin(), outcome.requests.end(),
+                                       [](const support::PageRequest& request) { return request.path == "/app.js"; });
+    keep(into.script_fetches, static_cast<double>(fetches));
+    keep(into.page_fetches, static_cast<double>(std::count_if(
+                                outcome.requests.begin(), outcome.requests.end(),
+                                [](const support::PageRequest& request) { return request.path == "/app.html"; })));
+    const auto connections = distant.take_connections();
+    keep(into.connections, static_cast<double>(connections.size()));
+    std::string opened;
+    for (const auto& accepted : connections) opened += " " + format("%.0f", ms_between(outcome.started, accepted));
+    keep(into.connected_ms, connections.empty() ? std::nan("") : ms_between(outcome.started, connections.front()));
+    std::fprintf(stderr, "  %-6s %-7s exec -> navigation %5.0f, page asked %5.0f, response %5.0f, load %5.0f ms;"
+                 " in page %4.0f ms, script fetched %ld, connections at%s%s\n",
+                 name, side_name(side), navigation,
+                 outcome.page_requested ? ms_between(outcome.started, *outcome.page_requested) : std::nan(""),
+                 at("responseStart"), at("loadEventStart"), timing.value("loadEventStart", 0.0),
+                 static_cast<long>(fetches), opened.c_str(), disturbance(outcome).c_str());
+    return outcome.clean;
+  };
+  m_launcher.alternate(m_settings.distant_runs, m_settings.distant_runs * 5 / 2, [&](Side side) {
+    // Both starts in one home of their own: the second finds what the
+    // first left in the caches.
+    const ScratchFolder home(m_desktop.work() / "distant-home-XXXXXX");
+    const bool cold = start(side, home.path(), results.cold, "first");
+    const bool warm = !m_interrupted.load() && start(side, home.path(), results.warm, "second");
+    return cold && warm;
   });
 }
 

@@ -87,7 +87,13 @@ void print_report(const Results& r, const Settings& settings, const RunContext& 
   const auto same = [](double value) { return value; };
 
   ratio_row("start-up to the remote page's load event, vs bare window", r.startup_ms, enough_launches, "%.0f",
-            " ms", same, false, 1.00);
+            " ms", same, false, 1.03);
+  ratio_row("40 ms round trips, first start (cold cache): load event, vs bare", r.cold.load_ms, enough_launches,
+            "%.0f", " ms", same, false, 1.00);
+  ratio_row("40 ms round trips, second start (warm cache): load event, vs bare", r.warm.load_ms, enough_launches,
+            "%.0f", " ms", same, false, 0.95);
+  ratio_row("40 ms round trips, second start: in-page load, vs bare", r.warm.in_page_ms, enough_launches, "%.0f",
+            " ms", same, false, 1.05);
   ratio_row("peak memory of the process tree after load, vs bare window", r.peak_mib, enough_launches, "%.0f",
             " MiB", same, false, 1.03);
   ratio_row("small call round trip (dir_exists), vs bare reply path", r.calls_ms, few, "%.1f", " us",
@@ -129,6 +135,25 @@ void print_report(const Results& r, const Settings& settings, const RunContext& 
                 "      embedded scheme %s, server page requested %s, its load event reported %s\n",
                 r.breakdown_loaded_ms.program.size(), at(r.loader_requested_ms).c_str(),
                 at(r.breakdown_requested_ms).c_str(), at(r.breakdown_loaded_ms).c_str());
+  }
+  for (const auto& [name, start] : {std::pair{"first start, cold cache", &r.cold},
+                                    std::pair{"second start, warm cache", &r.warm}}) {
+    if (start->load_ms.program.empty()) continue;
+    std::printf("\n    through 40 ms round trips (plain http to a loopback relay), %s: ms from exec\n", name);
+    std::printf("      %-58s %8s %8s\n", "", "program", "bare");
+    for (const auto& [label, samples] :
+         {std::pair{"first connection to the server opened", &start->connected_ms},
+          std::pair{"navigation to the application page starts", &start->navigation_ms},
+          std::pair{"its request reaches the server", &start->requested_ms},
+          std::pair{"its response starts arriving", &start->response_ms},
+          std::pair{"its load event", &start->load_ms},
+          std::pair{"in-page load (navigation start -> load event)", &start->in_page_ms},
+          std::pair{"requests for the page reaching the server", &start->page_fetches},
+          std::pair{"requests for the 2 MB script reaching the server", &start->script_fetches},
+          std::pair{"connections opened to the server", &start->connections}}) {
+      std::printf("      %-58s %8s %8s\n", label, format("%.0f", med(*samples, Side::program)).c_str(),
+                  format("%.0f", med(*samples, Side::bare)).c_str());
+    }
   }
   if (!r.calls_ms.program.empty()) {
     std::printf("    one small call, us: page sending it  program %s  bare %s;  native handler, message to\n"

@@ -18,6 +18,20 @@ struct TransferResults {
   std::map<std::string, Samples> steps;
 };
 
+// Start-ups through the latency relay, with the application page, at one
+// cache state; ms from exec unless said otherwise.
+struct DistantStartResults {
+  Samples connected_ms;   // the first connection to the server was opened
+  Samples navigation_ms;  // the application page's navigation began
+  Samples requested_ms;   // the server was asked for the page
+  Samples response_ms;    // the page's first byte arrived (responseStart)
+  Samples load_ms;        // its load event began
+  Samples in_page_ms;     // navigation start -> load event
+  Samples page_fetches;    // requests for the page that reached the server
+  Samples script_fetches;  // requests for the script that reached the server
+  Samples connections;     // connections opened through the relay
+};
+
 struct Results {
   Samples startup_ms;    // exec → the page's load report arrived
   Samples requested_ms;  // exec → the server was asked for the page
@@ -25,6 +39,8 @@ struct Results {
   Samples loader_requested_ms;     // the loader page asked from the embedded scheme
   Samples breakdown_requested_ms;  // the server page asked for
   Samples breakdown_loaded_ms;     // its load report arrived
+  DistantStartResults cold;  // first start: empty caches
+  DistantStartResults warm;  // second start in the same home
   Samples peak_mib;
   Samples calls_ms;  // one round of small calls
   Samples call_send_us;     // page: sending one call, in µs

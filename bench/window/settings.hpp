@@ -10,6 +10,7 @@ namespace brindlex::bench::window {
 struct Settings {
   int startup_runs = 9;
   int startup_breakdown_runs = 3;
+  int distant_runs = 9;  // pairs of first and second starts, each side
   int memory_runs = 5;
   int call_launches = 6;
   int call_rounds = 3;

@@ -35,6 +35,7 @@
 #include "host/gtk/safeguards/safeguards.hpp"
 #include "host/gtk/bridge/script_bridge.hpp"
 #include "host/gtk/engine/server_lookup.hpp"
+#include "host/gtk/engine/server_preconnect.hpp"
 #include "host/gtk/engine/transfer_scheme.hpp"
 #include "host/gtk/engine/web_sandbox.hpp"
 #include "host/gtk/window/window_routes.hpp"
@@ -189,6 +190,8 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
 
   // The root of the embedded origin itself, which serves the loader page.
   webkit_web_view_load_uri(main.web_view, std::string(embedded_root).c_str());
+  // After the window's own load, so that the loader page is not kept waiting.
+  open_server_connection_early(main.web_view, server_address);
   gtk_widget_show_all(GTK_WIDGET(main.window));
   gtk_main();
   return 0;
