@@ -23,26 +23,20 @@
 #include "child_process.hpp"
 #include "commands/text_files.hpp"
 #include "temp_dir.hpp"
+#include "writer_contents.hpp"
 
 namespace brindlex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::failure_of;
+using testing::new_content;
+using testing::old_content;
 using testing::read_bytes;
 using testing::report_from_child;
 using testing::TempDir;
 using testing::unprivileged_id;
 using testing::write_bytes;
-
-std::string failure_of(const IoResult<void>& result) { return result ? "(success)" : result.error(); }
-
-const std::string old_content = "ancien contenu \xC3\xA9\n";
-
-std::string new_content() {
-  std::string text;
-  while (text.size() < 5000) text += "nouvelle ligne \xE2\x82\xAC\r\n";
-  return text;
-}
 
 // Every name under the folder, so that a file left behind shows.
 std::set<std::string> names_in(const fs::path& folder) {

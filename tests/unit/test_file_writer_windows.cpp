@@ -21,24 +21,18 @@
 #include "case_names.hpp"
 #include "expected_errors.hpp"
 #include "temp_dir.hpp"
+#include "writer_contents.hpp"
 
 namespace brindlex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::failure_of;
+using testing::new_content;
+using testing::old_content;
 using testing::read_bytes;
 using testing::TempDir;
 using testing::write_bytes;
-
-std::string failure_of(const IoResult<void>& result) { return result ? "(success)" : result.error(); }
-
-const std::string old_content = "ancien contenu \xC3\xA9\n";
-
-std::string new_content() {
-  std::string text;
-  while (text.size() < 5000) text += "nouvelle ligne \xE2\x82\xAC\r\n";
-  return text;
-}
 
 // Every name in the folder, so that a file left behind shows.
 std::set<std::string> names_in(const fs::path& folder) {
