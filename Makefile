@@ -22,8 +22,8 @@ build: deps
 # The Windows program and its installer, cross-compiled into build-windows/;
 # WebView2Loader.dll comes from its NuGet package when dotnet is there.
 windows: deps
+	@bash packaging/windows/fetch-webview2.sh build-windows/webview2
 	@cmake --preset windows >/dev/null
-	@bash packaging/windows/fetch-webview2-loader.sh build-windows/webview2
 	@cmake --build --preset windows -j $(JOBS)
 
 # Unit tests twice (plain and under ASan + UBSan), then the window tests,
