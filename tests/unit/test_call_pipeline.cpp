@@ -14,6 +14,7 @@
 
 #include "base/random_bytes.hpp"
 #include "case_names.hpp"
+#include "environment_variables.hpp"
 #include "replies.hpp"
 #include "temp_dir.hpp"
 
@@ -57,8 +58,8 @@ struct NoDialogs : FileDialogs {
 
 class Pipeline : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("BRINDLEX_SERVER_URL", server_url, 1); }
-  void TearDown() override { ::unsetenv("BRINDLEX_SERVER_URL"); }
+  void SetUp() override { testing::set_variable("BRINDLEX_SERVER_URL", server_url); }
+  void TearDown() override { testing::unset_variable("BRINDLEX_SERVER_URL"); }
 
   // Every answer the page would receive for one message.
   std::vector<CommandResult> send(const std::string& message) {
@@ -315,8 +316,8 @@ struct RecordingPush : ResultPush {
 
 class TransferPipeline : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("BRINDLEX_SERVER_URL", server_url, 1); }
-  void TearDown() override { ::unsetenv("BRINDLEX_SERVER_URL"); }
+  void SetUp() override { testing::set_variable("BRINDLEX_SERVER_URL", server_url); }
+  void TearDown() override { testing::unset_variable("BRINDLEX_SERVER_URL"); }
 
   // The page's replies go to m_replies, in order.
   void send(const std::string& message) {

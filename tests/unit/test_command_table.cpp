@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "case_names.hpp"
+#include "environment_variables.hpp"
+#include "expected_errors.hpp"
 #include "replies.hpp"
 #include "temp_dir.hpp"
 
@@ -203,11 +205,11 @@ TEST_F(CommandTable, CommandFailuresComeBackAsText) {
   const TempDir dir;
   const std::string missing = dir / "absent.md";
   EXPECT_EQ(failure_of(run("read_text_file", json{{"path", missing}})),
-            "Lecture impossible de " + missing + " : No such file or directory (os error 2)");
+            "Lecture impossible de " + missing + " : " + testing::missing_file_error());
   EXPECT_EQ(failure_of(run("list_dir", json{{"path", missing}, {"ext", ""}})),
-            "Lecture du dossier " + missing + " impossible : No such file or directory (os error 2)");
+            "Lecture du dossier " + missing + " impossible : " + testing::missing_file_error());
   EXPECT_EQ(failure_of(run("write_text_file", json{{"path", dir / "absent/x.md"}, {"content", ""}})),
-            "\xC3\x89" "criture impossible : No such file or directory (os error 2)");
+            "\xC3\x89" "criture impossible : " + testing::missing_folder_error());
 }
 
 TEST_F(CommandTable, NulInAJsonPathNeverReachesTheSystem) {
@@ -222,7 +224,7 @@ TEST_F(CommandTable, NulInAJsonPathNeverReachesTheSystem) {
 TEST_F(CommandTable, GetServerUrlIgnoresWhateverArgumentsCome) {
   const char* saved = std::getenv("BRINDLEX_SERVER_URL");
   const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
-  ::setenv("BRINDLEX_SERVER_URL", " https://fixe.example ", 1);
+  testing::set_variable("BRINDLEX_SERVER_URL", " https://fixe.example ");
 
   std::vector<json> answers;
   for (const CallArguments& arguments :
@@ -232,9 +234,9 @@ TEST_F(CommandTable, GetServerUrlIgnoresWhateverArgumentsCome) {
   }
 
   if (previous) {
-    ::setenv("BRINDLEX_SERVER_URL", previous->c_str(), 1);
+    testing::set_variable("BRINDLEX_SERVER_URL", previous->c_str());
   } else {
-    ::unsetenv("BRINDLEX_SERVER_URL");
+    testing::unset_variable("BRINDLEX_SERVER_URL");
   }
   for (const json& answer : answers) EXPECT_EQ(answer, json("https://fixe.example"));
 }

@@ -17,6 +17,7 @@
 #include "base/identity.hpp"
 #include "case_names.hpp"
 #include "commands/user_locations.hpp"
+#include "environment_variables.hpp"
 #include "temp_dir.hpp"
 
 namespace brindlex {
@@ -26,17 +27,8 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::write_bytes;
 
-#if defined(_WIN32)
-// The process's UTF-16 environment, which the program reads.
-std::wstring wide(std::string_view text) { return testing::utf8_path(text).wstring(); }
-void set_variable(const char* name, const char* value) {
-  ::SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
-}
-void unset_variable(const char* name) { ::SetEnvironmentVariableW(wide(name).c_str(), nullptr); }
-#else
-void set_variable(const char* name, const char* value) { ::setenv(name, value, 1); }
-void unset_variable(const char* name) { ::unsetenv(name); }
-#endif
+using testing::set_variable;
+using testing::unset_variable;
 
 // Puts one environment variable back as it was when the test ends.
 class SavedVariable {
