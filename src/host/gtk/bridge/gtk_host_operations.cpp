@@ -43,7 +43,7 @@ void GtkHostOperations::run(std::string_view name, const CallArguments& argument
   const Operation* operation = find_operation(name);
   // The policy lets through only granted names, and every one is here.
   if (operation == nullptr) return responder.answer(command_failure("Opération non disponible : " + std::string(name)));
-  OperationCall call{name, arguments, caller, m_services, std::move(responder)};
+  OperationCall call{{name, arguments}, caller, m_services, std::move(responder)};
   operation->run(call);
 }
 

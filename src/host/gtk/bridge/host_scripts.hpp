@@ -1,5 +1,5 @@
 #pragma once
-// Scripts carried inside the executable (generated from src/host/gtk/bridge/scripts).
+// Scripts carried inside the executable (generated from src/host/page_scripts, shared by both hosts, and src/host/gtk/bridge/scripts).
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #pragma once
-// What one host operation receives, and the argument readers that answer
-// with the calling convention's texts.
+// What one host operation of this host receives: its arguments (read as
+// every host reads them), the caller, the window's services and the answer.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "bridge/access_policy.hpp"
+#include "bridge/operation_arguments.hpp"
 #include "base/arguments.hpp"
 #include "bridge/responder.hpp"
 #include "desktop/file_dialog.hpp"
@@ -34,24 +35,10 @@ struct HostServices {
   TrayIcons* trays = nullptr;
 };
 
-template <typename T>
-using Argument = std::expected<T, std::string>;
-
-struct OperationCall {
-  std::string_view name;
-  const CallArguments& arguments;
+struct OperationCall : OperationArguments {
   PageClass caller;
   HostServices& host;
   Responder responder;
-
-  Argument<std::string> string(std::string_view key) const;
-  Argument<std::optional<std::string>> optional_string(std::string_view key) const;
-  Argument<bool> optional_bool(std::string_view key, bool fallback) const;
-  Argument<double> number(std::string_view key) const;
-  // A whole number within [minimum, maximum]; anything else (a fraction,
-  // a number out of range) fails before it is converted.
-  Argument<int> integer(std::string_view key, int minimum, int maximum) const;
-  Argument<const nlohmann::json*> optional_value(std::string_view key) const;
 
   void answer(CommandResult result) { responder.answer(std::move(result)); }
 };
@@ -78,9 +65,7 @@ std::span<const Operation> tray_operations();
 // caller may go on.
 template <typename T>
 bool check(OperationCall& call, const Argument<T>& argument) {
-  if (argument) return true;
-  call.answer(command_failure(argument.error()));
-  return false;
+  return brindlex::check(call.responder, argument);
 }
 
 }  // namespace brindlex::host

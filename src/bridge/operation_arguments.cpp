@@ -1,22 +1,22 @@
-#include "host/gtk/bridge/operations/operation_call.hpp"
+#include "bridge/operation_arguments.hpp"
 
 #include <cmath>
 #include <cstdint>
 
-namespace brindlex::host {
+namespace brindlex {
 
-Argument<std::string> OperationCall::string(std::string_view key) const {
+Argument<std::string> OperationArguments::string(std::string_view key) const {
   return decode_string_argument(arguments, name, key);
 }
 
-Argument<const nlohmann::json*> OperationCall::optional_value(std::string_view key) const {
+Argument<const nlohmann::json*> OperationArguments::optional_value(std::string_view key) const {
   auto member = find_argument(arguments, name, key);
   // An explicit null counts as absent for optional arguments.
   if (member && *member != nullptr && (*member)->is_null()) return nullptr;
   return member;
 }
 
-Argument<std::optional<std::string>> OperationCall::optional_string(std::string_view key) const {
+Argument<std::optional<std::string>> OperationArguments::optional_string(std::string_view key) const {
   const auto member = optional_value(key);
   if (!member) return std::unexpected(member.error());
   if (*member == nullptr) return std::nullopt;
@@ -24,7 +24,7 @@ Argument<std::optional<std::string>> OperationCall::optional_string(std::string_
   return (*member)->get<std::string>();
 }
 
-Argument<bool> OperationCall::optional_bool(std::string_view key, bool fallback) const {
+Argument<bool> OperationArguments::optional_bool(std::string_view key, bool fallback) const {
   const auto member = optional_value(key);
   if (!member) return std::unexpected(member.error());
   if (*member == nullptr) return fallback;
@@ -32,7 +32,7 @@ Argument<bool> OperationCall::optional_bool(std::string_view key, bool fallback)
   return (*member)->get<bool>();
 }
 
-Argument<double> OperationCall::number(std::string_view key) const {
+Argument<double> OperationArguments::number(std::string_view key) const {
   const auto member = find_argument(arguments, name, key);
   if (!member) return std::unexpected(member.error());
   if (*member == nullptr) return std::unexpected(missing_key_text(name, key));
@@ -40,7 +40,7 @@ Argument<double> OperationCall::number(std::string_view key) const {
   return (*member)->get<double>();
 }
 
-Argument<int> OperationCall::integer(std::string_view key, int minimum, int maximum) const {
+Argument<int> OperationArguments::integer(std::string_view key, int minimum, int maximum) const {
   const std::string expected =
       "an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum);
   const auto member = find_argument(arguments, name, key);
@@ -61,4 +61,4 @@ Argument<int> OperationCall::integer(std::string_view key, int minimum, int maxi
   return std::unexpected(type_mismatch_text(name, key, value, expected));
 }
 
-}  // namespace brindlex::host
+}  // namespace brindlex
