@@ -33,6 +33,9 @@ class FrameTree {
   // navigation's number, or none started, changes nothing.
   void content_loading(FrameId frame, std::uint64_t navigation);
 
+  // The top, and every frame created and not yet gone.
+  bool is_known(FrameId frame) const { return m_frames.contains(frame); }
+
   // The address of the document `frame` has committed; nothing when it
   // has committed none, or the frame is unknown.
   std::optional<std::string> committed_address(FrameId frame) const;

@@ -3,9 +3,10 @@
 
 namespace brindlex::windows {
 
-// Looks for the WebView2 engine and reports what stops the window from
-// opening. Returns the process's exit status (101: the window cannot be
-// built, which is always the case until the WebView2 window exists).
+// Looks for the WebView2 engine; without it, reports what stops the window
+// from opening and returns 101. With it, runs the window (a build made
+// without the WebView2 SDK has none, and always reports). Returns the
+// process's exit status.
 int run_startup();
 
 }  // namespace brindlex::windows

@@ -33,8 +33,9 @@ std::wstring startup_failure_description(const EngineProbe& probe) {
              L") ; installez-le depuis https://developer.microsoft.com/microsoft-edge/webview2/ "
              L"puis relancez Brindlex Vellumory";
     case Outcome::found:
-      return L"la fenêtre n'est pas encore disponible dans cette version pour Windows (moteur WebView2 " +
-             probe.version + L" trouvé)";
+      // Only a build without the WebView2 SDK reports a found engine.
+      return L"cette version pour Windows a été construite sans fenêtre WebView2 (moteur WebView2 " + probe.version +
+             L" trouvé)";
   }
   return {};
 }

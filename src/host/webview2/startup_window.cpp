@@ -1,15 +1,18 @@
 #include "host/webview2/startup.hpp"
 
+#include "bridge/page_lookup.hpp"
 #include "host/webview2/engine_probe.hpp"
 #include "host/webview2/fatal_report.hpp"
 #include "host/webview2/program_folder.hpp"
 #include "host/webview2/startup_failure_text.hpp"
+#include "host/webview2/window/application.hpp"
 
 namespace brindlex::windows {
 
 int run_startup() {
   const EngineProbe probe = probe_engine(program_folder());
-  return report_fatal_startup(startup_failure_description(probe));
+  if (probe.outcome != EngineProbe::Outcome::found) return report_fatal_startup(startup_failure_description(probe));
+  return run_application(embedded_page_set());
 }
 
 }  // namespace brindlex::windows

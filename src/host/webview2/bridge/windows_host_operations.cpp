@@ -1,0 +1,55 @@
+#include "host/webview2/bridge/windows_host_operations.hpp"
+
+#include <shellapi.h>
+
+#include <string>
+
+#include "base/io_error.hpp"
+#include "base/wide_text.hpp"
+#include "bridge/access_policy.hpp"
+#include "bridge/operation_arguments.hpp"
+
+namespace brindlex::windows {
+namespace {
+
+constexpr const wchar_t* program_title = L"Brindlex Vellumory";
+
+}  // namespace
+
+void WindowsHostOperations::run(std::string_view name, const CallArguments& arguments, PageClass,
+                                Responder responder) {
+  const OperationArguments call{name, arguments};
+  if (name == "host:opener|open_url") return open_url(call, std::move(responder));
+  if (name == "host:dialog|message") return show_message(call, std::move(responder));
+  responder.answer(command_failure(unavailable_text + std::string(name)));
+}
+
+void WindowsHostOperations::open_url(const OperationArguments& call, Responder responder) {
+  const auto url = call.string("url");
+  if (!check(responder, url)) return;
+  if (!is_in_open_url_scope(*url)) return responder.answer(command_failure("Not allowed to open url " + *url));
+  const std::wstring address = wide_from_utf8(*url);
+  // Values above 32 mean the handler was started; below, an error code.
+  const auto started = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(m_window, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  if (started <= 32) {
+    return responder.answer(command_failure("Ouverture impossible de " + *url + " : " +
+                                            os_error_text(static_cast<int>(GetLastError()))));
+  }
+  responder.answer(nullptr);
+}
+
+void WindowsHostOperations::show_message(const OperationArguments& call, Responder responder) {
+  const auto text = call.string("message");
+  if (!check(responder, text)) return;
+  const auto title = call.optional_string("title");
+  if (!check(responder, title)) return;
+  m_later([window = m_window, message = wide_from_utf8(*text),
+           caption = title->has_value() ? wide_from_utf8(**title) : std::wstring(program_title)] {
+    MessageBoxW(window, message.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+  });
+  // The page is not held up while the box is open, as alert() would hold it.
+  responder.answer(nullptr);
+}
+
+}  // namespace brindlex::windows

@@ -1,0 +1,247 @@
+#include "host/webview2/engine/browser_view.hpp"
+
+#include <shellapi.h>
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "base/wide_text.hpp"
+#include "bridge/loader_address.hpp"
+#include "host/webview2/bridge/frame_messages.hpp"
+#include "host/webview2/bridge/page_scripts.hpp"
+#include "host/webview2/engine/embedded_pages.hpp"
+#include "host/webview2/engine/event_subscription.hpp"
+#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/engine/web_error_status.hpp"
+#include "shell/crash_rule.hpp"
+#include "shell/failure_page.hpp"
+
+namespace brindlex::windows {
+namespace {
+
+std::optional<std::string> view_source(ICoreWebView2* view) {
+  LPWSTR raw = nullptr;
+  const HRESULT result = view->get_Source(&raw);
+  const TaskText source(raw);
+  if (FAILED(result) || source == nullptr) return std::nullopt;
+  return utf8_from_wide(source.get());
+}
+
+class EngineBrowserView final : public BrowserView {
+ public:
+  EngineBrowserView(ComPtr<ICoreWebView2Environment> environment, ComPtr<ICoreWebView2Controller> controller,
+                    ComPtr<ICoreWebView2> view, BrowserSetup& setup)
+      : m_environment(std::move(environment)),
+        m_controller(std::move(controller)),
+        m_view(std::move(view)),
+        m_setup(setup),
+        m_messages(m_view.get(), [this](std::string_view message, ReplySink reply) {
+          m_pipeline.handle(message, std::move(reply));
+        }),
+        m_pipeline(CallerContext{setup.trusted, [this] { return m_messages.calls().committed_top(); }}, setup.commands,
+                   setup.operations) {}
+
+  ~EngineBrowserView() override {
+    m_subscriptions.clear();
+    m_pages.reset();
+    if (m_controller) m_controller->Close();
+  }
+
+  HRESULT start() {
+    apply_settings();
+    auto pages = serve_embedded_pages(
+        m_view.get(), m_environment.get(), m_setup.pages,
+        [this](std::string_view address, std::string& page) {
+          write_server_address(page, m_setup.server_address);
+          if (const auto failure = m_setup.failure_pages.find(address)) write_failure_page(page, *failure);
+        });
+    if (!pages) return pages.error();
+    m_pages.emplace(std::move(*pages));
+    watch_habits();
+    return S_OK;
+  }
+
+  // Places the scripts one after the other and calls `ready` once the
+  // last is in: a document loaded before that would go without a bridge.
+  void place_scripts(std::move_only_function<void(HRESULT)> ready) {
+    const std::vector<std::string_view> scripts{embedded::webview2_relay_js, embedded::bridge_js,
+                                                embedded::link_interceptor_js, embedded::dialog_hooks_js};
+    place_script(scripts, 0, std::move(ready));
+  }
+
+  void fit(RECT client) override { m_controller->put_Bounds(client); }
+
+  void navigate(const std::string& address) override {
+    const std::wstring wide = wide_from_utf8(address);
+    m_view->Navigate(wide.c_str());
+  }
+
+  void run_script(const std::wstring& script,
+                  std::move_only_function<void(HRESULT, std::string)> done) override {
+    auto shared = std::make_shared<std::move_only_function<void(HRESULT, std::string)>>(std::move(done));
+    const auto handler = make_handler<ICoreWebView2ExecuteScriptCompletedHandler>(
+        [shared](HRESULT result, LPCWSTR json) {
+          (*shared)(result, json != nullptr ? utf8_from_wide(json) : std::string());
+          return S_OK;
+        });
+    if (FAILED(m_view->ExecuteScript(script.c_str(), handler.get()))) (*shared)(E_FAIL, {});
+  }
+
+ private:
+  void apply_settings() {
+    ICoreWebView2Settings* raw = nullptr;
+    if (FAILED(m_view->get_Settings(&raw))) return;
+    const ComPtr<ICoreWebView2Settings> settings(raw);
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_AreDevToolsEnabled(FALSE);
+    settings->put_IsZoomControlEnabled(TRUE);
+    // Pages reach the desktop through the bridge alone.
+    settings->put_AreHostObjectsAllowed(FALSE);
+  }
+
+  void place_script(std::vector<std::string_view> scripts, std::size_t index,
+                    std::move_only_function<void(HRESULT)> ready) {
+    if (index == scripts.size()) return ready(S_OK);
+    const std::wstring script = wide_from_utf8(scripts[index]);
+    auto shared = std::make_shared<std::move_only_function<void(HRESULT)>>(std::move(ready));
+    const auto handler = make_handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
+        [this, scripts, index, shared](HRESULT result, LPCWSTR) mutable {
+          if (FAILED(result)) {
+            (*shared)(result);
+            return S_OK;
+          }
+          place_script(std::move(scripts), index + 1, std::move(*shared));
+          return S_OK;
+        });
+    const HRESULT added = m_view->AddScriptToExecuteOnDocumentCreated(script.c_str(), handler.get());
+    if (FAILED(added)) (*shared)(added);
+  }
+
+  void watch_habits() {
+    ICoreWebView2* view = m_view.get();
+    m_subscriptions.push_back(subscribe<ICoreWebView2DocumentTitleChangedEventHandler>(
+        view, &ICoreWebView2::add_DocumentTitleChanged, &ICoreWebView2::remove_DocumentTitleChanged,
+        [this](ICoreWebView2* sender, IUnknown*) {
+          LPWSTR raw = nullptr;
+          const HRESULT result = sender->get_DocumentTitle(&raw);
+          const TaskText title(raw);
+          if (SUCCEEDED(result) && title != nullptr && *title.get() != L'\0') m_setup.title_changed(title.get());
+          return S_OK;
+        }));
+    m_subscriptions.push_back(subscribe<ICoreWebView2ContentLoadingEventHandler>(
+        view, &ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
+        [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+          m_setup.page_left();
+          return S_OK;
+        }));
+    m_subscriptions.push_back(subscribe<ICoreWebView2NavigationCompletedEventHandler>(
+        view, &ICoreWebView2::add_NavigationCompleted, &ICoreWebView2::remove_NavigationCompleted,
+        [this](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) {
+          BOOL success = TRUE;
+          COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
+          if (args == nullptr || FAILED(args->get_IsSuccess(&success)) || success) return S_OK;
+          args->get_WebErrorStatus(&status);
+          show_load_failure(status, view_source(sender).value_or(m_setup.server_address));
+          return S_OK;
+        }));
+    // Links and scripts that ask for a new window: the address goes to the
+    // system's browser when it may open at all; the program keeps one window.
+    m_subscriptions.push_back(subscribe<ICoreWebView2NewWindowRequestedEventHandler>(
+        view, &ICoreWebView2::add_NewWindowRequested, &ICoreWebView2::remove_NewWindowRequested,
+        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+          if (args == nullptr) return S_OK;
+          args->put_Handled(TRUE);
+          LPWSTR raw = nullptr;
+          const HRESULT result = args->get_Uri(&raw);
+          const TaskText uri(raw);
+          if (SUCCEEDED(result) && uri != nullptr && is_in_open_url_scope(utf8_from_wide(uri.get()))) {
+            ShellExecuteW(nullptr, L"open", uri.get(), nullptr, nullptr, SW_SHOWNORMAL);
+          }
+          return S_OK;
+        }));
+    m_subscriptions.push_back(subscribe<ICoreWebView2ProcessFailedEventHandler>(
+        view, &ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed,
+        [this](ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {
+          COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
+          if (args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+          if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED &&
+              kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
+            return S_OK;
+          }
+          show_crash(kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE ? CrashCause::ended_by_program
+                                                                                         : CrashCause::crashed,
+                     view_source(sender).value_or(m_setup.server_address));
+          return S_OK;
+        }));
+  }
+
+  void show_load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status, const std::string& address) {
+    const auto failure = load_failure_of_status(status);
+    if (!failure || is_failure_page(address)) return;
+    if (address == m_failing_address) {
+      ++m_failures_in_a_row;
+    } else {
+      m_failing_address = address;
+      m_failures_in_a_row = 0;
+    }
+    navigate(m_setup.failure_pages.file(load_failure_page(*failure, address, m_failures_in_a_row)));
+  }
+
+  void show_crash(CrashCause cause, const std::string& address) {
+    const AfterCrash after = m_crashes.on_crash(CrashRule::Clock::now());
+    std::fputs((crash_report_line(cause, address) + "\n").c_str(), stderr);
+    navigate(m_setup.failure_pages.file(crash_page(cause, after, address)));
+  }
+
+  ComPtr<ICoreWebView2Environment> m_environment;
+  ComPtr<ICoreWebView2Controller> m_controller;
+  ComPtr<ICoreWebView2> m_view;
+  BrowserSetup& m_setup;
+  FrameMessages m_messages;
+  CallPipeline m_pipeline;
+  std::optional<EmbeddedPagesRegistration> m_pages;
+  std::vector<EventSubscription> m_subscriptions;
+  std::string m_failing_address;
+  int m_failures_in_a_row = 0;
+  CrashRule m_crashes;
+};
+
+}  // namespace
+
+void create_browser_view(ComPtr<ICoreWebView2Environment> environment, BrowserSetup& setup, BrowserViewDone done) {
+  auto shared = std::make_shared<BrowserViewDone>(std::move(done));
+  ICoreWebView2Environment* engine = environment.get();
+  const auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+      [environment = std::move(environment), &setup, shared](HRESULT result,
+                                                             ICoreWebView2Controller* made) mutable {
+        if (FAILED(result) || made == nullptr) {
+          (*shared)(FAILED(result) ? result : E_FAIL, nullptr);
+          return S_OK;
+        }
+        auto controller = com_share(made);
+        ICoreWebView2* raw = nullptr;
+        const HRESULT got = controller->get_CoreWebView2(&raw);
+        ComPtr<ICoreWebView2> view(raw);
+        if (FAILED(got) || view == nullptr) {
+          (*shared)(FAILED(got) ? got : E_FAIL, nullptr);
+          return S_OK;
+        }
+        auto browser = std::make_unique<EngineBrowserView>(std::move(environment), std::move(controller),
+                                                           std::move(view), setup);
+        if (const HRESULT started = browser->start(); FAILED(started)) {
+          (*shared)(started, nullptr);
+          return S_OK;
+        }
+        EngineBrowserView* placing = browser.get();
+        placing->place_scripts([browser = std::move(browser), shared](HRESULT placed) mutable {
+          if (FAILED(placed)) return (*shared)(placed, nullptr);
+          (*shared)(S_OK, std::move(browser));
+        });
+        return S_OK;
+      });
+  const HRESULT requested = engine->CreateCoreWebView2Controller(setup.window, handler.get());
+  if (FAILED(requested)) (*shared)(requested, nullptr);
+}
+
+}  // namespace brindlex::windows

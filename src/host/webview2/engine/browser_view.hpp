@@ -1,0 +1,53 @@
+#pragma once
+// The engine's view in the window: its controller and settings, the
+// bridge's scripts in every document, the built-in pages on the embedded
+// origin, the bridge itself, and the view's habits (the title, links that
+// ask for a new window, the French failure page when a load fails, the
+// crash page when the page's process ends).
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "bridge/call_pipeline.hpp"
+#include "bridge/origin.hpp"
+#include "bridge/page_lookup.hpp"
+#include "host/webview2/com_ptr.hpp"
+#include "host/webview2/engine/webview2_sdk.hpp"
+#include "shell/failure_page_book.hpp"
+
+namespace brindlex::windows {
+
+struct BrowserSetup {
+  HWND window;
+  std::span<const EmbeddedFile> pages;
+  std::string server_address;
+  std::optional<Origin> trusted;
+  FailurePageBook& failure_pages;
+  CommandContext commands;
+  HostOperations& operations;
+  // The top document has been left: its waiting reads are dropped.
+  std::function<void()> page_left;
+  std::function<void(const std::wstring& title)> title_changed;
+};
+
+class BrowserView {
+ public:
+  virtual ~BrowserView() = default;
+  virtual void fit(RECT client) = 0;
+  virtual void navigate(const std::string& address) = 0;
+  // The script's result as JSON text, or the engine's failure.
+  virtual void run_script(const std::wstring& script,
+                          std::move_only_function<void(HRESULT, std::string result_json)> done) = 0;
+};
+
+using BrowserViewDone = std::move_only_function<void(HRESULT, std::unique_ptr<BrowserView>)>;
+
+// `setup` must outlive the view.
+void create_browser_view(ComPtr<ICoreWebView2Environment> environment, BrowserSetup& setup, BrowserViewDone done);
+
+}  // namespace brindlex::windows

@@ -1,0 +1,179 @@
+#include "host/webview2/window/application.hpp"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/wide_text.hpp"
+#include "bridge/access_policy.hpp"
+#include "bridge/call_pipeline.hpp"
+#include "bridge/loader_address.hpp"
+#include "bridge/origin.hpp"
+#include "bridge/serial_work_queue.hpp"
+#include "commands/app_state.hpp"
+#include "commands/server_url.hpp"
+#include "commands/startup_capture.hpp"
+#include "commands/user_locations.hpp"
+#include "host/webview2/bridge/deferred_dialogs.hpp"
+#include "host/webview2/bridge/owner_thread_post.hpp"
+#include "host/webview2/bridge/windows_host_operations.hpp"
+#include "host/webview2/engine/browser_view.hpp"
+#include "host/webview2/engine/engine_loader.hpp"
+#include "host/webview2/engine/environment_options.hpp"
+#include "host/webview2/fatal_report.hpp"
+#include "host/webview2/program_folder.hpp"
+#include "host/webview2/window/main_window.hpp"
+#include "host/webview2/window/window_closing.hpp"
+#include "shell/failure_page_book.hpp"
+
+namespace brindlex::windows {
+namespace {
+
+// COM on the window's thread, single-threaded as the engine requires.
+class ComApartment {
+ public:
+  ComApartment() : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(m_result)) CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  HRESULT result() const { return m_result; }
+
+ private:
+  HRESULT m_result;
+};
+
+// The command line as UTF-8, the way the shared code reads arguments.
+std::vector<std::string> utf8_arguments() {
+  int count = 0;
+  LPWSTR* raw = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int index = 0; raw != nullptr && index < count; ++index) arguments.push_back(utf8_from_wide(raw[index]));
+  if (raw != nullptr) LocalFree(raw);
+  return arguments;
+}
+
+std::optional<std::string> startup_file() {
+  const std::vector<std::string> arguments = utf8_arguments();
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  return capture_startup_file(pointers);
+}
+
+// The engine's profile (cookies, cache) in the program's data folder; the
+// engine's default, beside the executable, may not be writable.
+std::filesystem::path engine_data_folder() {
+  const std::optional<std::string> folder = app_data_folder();
+  if (!folder) return {};
+  return std::filesystem::path(wide_from_utf8(*folder)) / L"WebView2";
+}
+
+std::wstring hresult_text(HRESULT result) {
+  wchar_t text[11];
+  std::swprintf(text, std::size(text), L"0x%08X", static_cast<unsigned>(result));
+  return text;
+}
+
+int engine_start_failure(HRESULT result) {
+  return report_fatal_startup(L"le moteur WebView2 n'a pas pu démarrer (code " + hresult_text(result) +
+                              L") ; réinstallez Microsoft Edge WebView2 Runtime puis relancez Brindlex Vellumory");
+}
+
+}  // namespace
+
+int run_application(std::span<const EmbeddedFile> pages) {
+  const ComApartment com;
+  if (FAILED(com.result())) return engine_start_failure(com.result());
+
+  AppState state(startup_file());
+  // Resolved once: the loader page leaves for this address without asking,
+  // and its origin is the one trusted.
+  const std::string server_address = resolve_server_url();
+  const std::optional<Origin> trusted = trusted_server_origin(parse_origin(server_address));
+  FailurePageBook failure_pages;
+
+  std::optional<int> exit_status;
+  std::unique_ptr<BrowserView> browser;
+  std::unique_ptr<WindowClosing> closing;
+  MainWindow window(MainWindowEvents{
+      [&browser](RECT client) {
+        if (browser) browser->fit(client);
+      },
+      [&closing, &window] {
+        if (closing) {
+          closing->requested();
+        } else {
+          window.close();
+        }
+      },
+      [] { PostQuitMessage(0); },
+      [&closing](UINT_PTR id) {
+        if (closing) closing->timer(id);
+      }});
+  if (window.handle() == nullptr) {
+    return report_fatal_startup(L"la fenêtre ne peut pas être créée (erreur système " +
+                                std::to_wstring(GetLastError()) + L")");
+  }
+
+  const OwnerThreadPost later;
+  // Outliving the browser: saves in flight when the window closes still land.
+  SerialWorkQueue files(later.poster());
+  SerialWorkQueue desktop_work(later.poster());
+  DeferredDialogs dialogs(window.handle(), later.poster());
+  WindowsHostOperations operations(window.handle(), later.poster());
+
+  BrowserSetup setup{
+      .window = window.handle(),
+      .pages = pages,
+      .server_address = server_address,
+      .trusted = trusted,
+      .failure_pages = failure_pages,
+      .commands = CommandContext{state, dialogs, files, nullptr, &desktop_work},
+      .operations = operations,
+      .page_left = [&files] { files.drop_waiting_work(); },
+      .title_changed = [&window](const std::wstring& title) { window.set_title(title); },
+  };
+  const HRESULT requested = create_environment(
+      program_folder(), engine_data_folder(), make_environment_options().get(),
+      [&](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
+        if (FAILED(result)) {
+          exit_status = engine_start_failure(result);
+          window.close();
+          return;
+        }
+        create_browser_view(std::move(environment), setup, [&](HRESULT made, std::unique_ptr<BrowserView> view) {
+          if (FAILED(made)) {
+            exit_status = engine_start_failure(made);
+            window.close();
+            return;
+          }
+          browser = std::move(view);
+          RECT client{};
+          GetClientRect(window.handle(), &client);
+          browser->fit(client);
+          closing = std::make_unique<WindowClosing>(*browser, window.handle(), later.poster(),
+                                                    [&window] { window.close(); });
+          // The root of the embedded origin itself, which serves the loader page.
+          browser->navigate(std::string(embedded_root) + "/");
+        });
+      });
+  if (FAILED(requested)) return engine_start_failure(requested);
+  window.show();
+
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  closing.reset();
+  browser.reset();
+  return exit_status.value_or(0);
+}
+
+}  // namespace brindlex::windows

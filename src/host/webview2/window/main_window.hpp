@@ -1,0 +1,52 @@
+#pragma once
+// The program's one top-level window on Windows: its class, its first
+// size fitted to the monitor's work area, the product's icon from the
+// resources, and what it tells its owner (resized, asked to close, gone).
+// What fills it is the engine's controller, placed by the owner.
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace brindlex::windows {
+
+struct MainWindowEvents {
+  std::function<void(RECT client)> resized;
+  // The close button, Alt+F4, the system menu: the owner decides, and
+  // destroys the window once it may go.
+  std::function<void()> close_requested;
+  // The window has gone; the message loop should end.
+  std::function<void()> destroyed;
+  // A timer the owner set on the window with SetTimer.
+  std::function<void(UINT_PTR id)> timer{};
+};
+
+struct WindowDestroyer {
+  void operator()(HWND window) const { DestroyWindow(window); }
+};
+using OwnedWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
+
+class MainWindow {
+ public:
+  // Fails (nullptr window) only when the system refuses a window.
+  explicit MainWindow(MainWindowEvents events);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  HWND handle() const { return m_window.get(); }
+  void show();
+  void set_title(const std::wstring& title);
+  // Goes now; the events' `destroyed` follows.
+  void close() { m_window.reset(); }
+
+ private:
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  MainWindowEvents m_events;
+  OwnedWindow m_window;
+};
+
+}  // namespace brindlex::windows

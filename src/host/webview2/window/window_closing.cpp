@@ -1,0 +1,70 @@
+#include "host/webview2/window/window_closing.hpp"
+
+#include <string>
+
+#include "base/wide_text.hpp"
+
+namespace brindlex::windows {
+
+const wchar_t* const beforeunload_probe_script =
+    LR"((() => {
+  const event = new Event("beforeunload", { cancelable: true });
+  let objected = false;
+  Object.defineProperty(event, "returnValue", {
+    get: () => objected, set: (value) => { if (value !== undefined && value !== null && value !== false) objected = true; },
+  });
+  window.dispatchEvent(event);
+  return event.defaultPrevented || objected;
+})())";
+
+WindowClosing::~WindowClosing() { KillTimer(m_window, page_timer_id); }
+
+void WindowClosing::act(CloseDecision::Next next) {
+  switch (next) {
+    case CloseDecision::Next::nothing:
+      return;
+    case CloseDecision::Next::ask_page:
+      return ask_page();
+    case CloseDecision::Next::ask_user:
+      return ask_user();
+    case CloseDecision::Next::close:
+      KillTimer(m_window, page_timer_id);
+      return m_close_now();
+  }
+}
+
+void WindowClosing::ask_page() {
+  SetTimer(m_window, page_timer_id, page_patience_ms, nullptr);
+  m_browser.run_script(beforeunload_probe_script, [self = std::weak_ptr<WindowClosing*>(m_self)](
+                                                      HRESULT result, std::string answer) {
+    const auto alive = self.lock();
+    if (!alive) return;
+    WindowClosing& closing = **alive;
+    if (!closing.m_decision.asking_page()) return;
+    KillTimer(closing.m_window, page_timer_id);
+    if (FAILED(result)) return closing.act(closing.m_decision.page_silent());
+    closing.act(answer == "true" ? closing.m_decision.page_objects() : closing.m_decision.page_allows());
+  });
+}
+
+void WindowClosing::timer(UINT_PTR id) {
+  if (id != page_timer_id) return;
+  KillTimer(m_window, page_timer_id);
+  if (m_decision.asking_page()) act(m_decision.page_silent());
+}
+
+void WindowClosing::ask_user() {
+  m_later([self = std::weak_ptr<WindowClosing*>(m_self)] {
+    const auto alive = self.lock();
+    if (!alive) return;
+    WindowClosing& closing = **alive;
+    const std::wstring question = wide_from_utf8(quit_question);
+    const std::wstring text = question + L"\n\n" + wide_from_utf8(quit_explanation);
+    // "Non" (stay) is the default button, as "Rester" is on Linux.
+    const int answer = MessageBoxW(closing.m_window, text.c_str(), question.c_str(),
+                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    closing.act(closing.m_decision.user_answered(answer == IDYES));
+  });
+}
+
+}  // namespace brindlex::windows

@@ -1,0 +1,52 @@
+#pragma once
+// Closing the Windows window as the shared close decision says. WebView2
+// has no call that runs a page's beforeunload handlers and reports their
+// answer, so the page is asked by a script that dispatches a cancelable
+// beforeunload event: a handler that cancels it, or sets a return value,
+// objects. A page that does not answer in time counts as objecting. The
+// question is a message box, shown on a later turn of the loop.
+
+#include <windows.h>
+
+#include <functional>
+
+#include "host/webview2/engine/browser_view.hpp"
+#include "shell/close_decision.hpp"
+
+namespace brindlex::windows {
+
+class WindowClosing {
+ public:
+  using Later = std::function<void(std::move_only_function<void()>)>;
+
+  WindowClosing(BrowserView& browser, HWND window, Later later, std::function<void()> close_now)
+      : m_browser(browser), m_window(window), m_later(std::move(later)), m_close_now(std::move(close_now)) {}
+  ~WindowClosing();
+  WindowClosing(const WindowClosing&) = delete;
+  WindowClosing& operator=(const WindowClosing&) = delete;
+
+  void requested() { act(m_decision.close_requested()); }
+  // The window's timer `id` went off.
+  void timer(UINT_PTR id);
+
+  static constexpr UINT_PTR page_timer_id = 0xB71;
+  static constexpr UINT page_patience_ms = 3000;
+
+ private:
+  void act(CloseDecision::Next next);
+  void ask_page();
+  void ask_user();
+
+  BrowserView& m_browser;
+  HWND m_window;
+  Later m_later;
+  std::function<void()> m_close_now;
+  CloseDecision m_decision;
+  // Answers that come after this object has gone are dropped.
+  std::shared_ptr<WindowClosing*> m_self = std::make_shared<WindowClosing*>(this);
+};
+
+// The script that asks the page; its result is JSON true when the page objects.
+extern const wchar_t* const beforeunload_probe_script;
+
+}  // namespace brindlex::windows
