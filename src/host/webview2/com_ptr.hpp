@@ -23,4 +23,13 @@ ComPtr<Interface> com_take(Create&& create) {
   return ComPtr<Interface>(raw);
 }
 
+// A reference of one's own to an object lent by someone else (an argument
+// of a callback, an element being stored): counted now, released by the
+// owner.
+template <typename Interface>
+ComPtr<Interface> com_share(Interface* object) {
+  if (object != nullptr) object->AddRef();
+  return ComPtr<Interface>(object);
+}
+
 }  // namespace brindlex::windows
