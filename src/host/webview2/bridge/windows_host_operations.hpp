@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "bridge/host_operations.hpp"
+#include "bridge/operation_arguments.hpp"
 
 namespace brindlex::windows {
 

@@ -34,10 +34,21 @@ BRINDLEX_COM_INTERFACE(ICoreWebView2WindowCloseRequestedEventHandler);
 BRINDLEX_COM_INTERFACE(ICoreWebView2ZoomFactorChangedEventHandler);
 BRINDLEX_COM_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventHandler);
 BRINDLEX_COM_INTERFACE(ICoreWebView2DownloadStartingEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2ContentLoadingEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameCreatedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameNavigationStartingEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameContentLoadingEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameWebMessageReceivedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameDestroyedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameChildFrameCreatedEventHandler);
 
 // Interfaces the program asks the engine's objects for.
 BRINDLEX_COM_INTERFACE(ICoreWebView2);
 BRINDLEX_COM_INTERFACE(ICoreWebView2Environment);
 BRINDLEX_COM_INTERFACE(ICoreWebView2Controller);
+BRINDLEX_COM_INTERFACE(ICoreWebView2_4);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Frame2);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Frame5);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Frame7);
 
 }  // namespace brindlex::windows
