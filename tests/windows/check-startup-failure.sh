@@ -2,9 +2,11 @@
 # The Windows program started under Wine, in each way its start-up can
 # fail: what its message box says, what it writes on standard error and its
 # exit status, 101.
-#   check-startup-failure.sh WINE PROGRAM READER FAKE_LOADER
+#   check-startup-failure.sh WINE PROGRAM READER FAKE_LOADER WITH_WINDOW
+# WITH_WINDOW is 1 when the program was built with its WebView2 window: it
+# then goes on to start the engine, which the stand-in loader refuses.
 set -euo pipefail
-wine=$1 program=$2 reader=$3 fake_loader=$4
+wine=$1 program=$2 reader=$3 fake_loader=$4 with_window=$5
 
 source "$(dirname "$0")/wine-session.sh"
 start_wine_session "$wine"
@@ -38,4 +40,12 @@ cp "$fake_loader" "$folder/WebView2Loader.dll"
 expect_failure "sans moteur" "le moteur Microsoft Edge WebView2 Runtime n'est pas installé (code 0x80070002) ; installez-le depuis https://developer.microsoft.com/microsoft-edge/webview2/ puis relancez Brindlex Vellumory"
 
 export FAKE_WEBVIEW2_VERSION=131.0.2903.70
-expect_failure "avec moteur" "la fenêtre n'est pas encore disponible dans cette version pour Windows (moteur WebView2 131.0.2903.70 trouvé)"
+if [ "$with_window" != 1 ]; then
+  expect_failure "avec moteur, sans fenêtre" "cette version pour Windows a été construite sans fenêtre WebView2 (moteur WebView2 131.0.2903.70 trouvé)"
+  exit 0
+fi
+engine_failed() { echo "le moteur WebView2 n'a pas pu démarrer (code $1) ; réinstallez Microsoft Edge WebView2 Runtime puis relancez Brindlex Vellumory"; }
+# The engine answers, but with a failure (E_FAIL), and then refuses at once
+# (E_ACCESSDENIED): both end in the same box, with the engine's code.
+expect_failure "moteur en échec" "$(engine_failed 0x80004005)"
+FAKE_WEBVIEW2_CREATE_RESULT=80070005 expect_failure "moteur refusé" "$(engine_failed 0x80070005)"
