@@ -36,7 +36,7 @@ OwnerThreadPost::WindowClass::WindowClass(std::wstring name, WNDPROC procedure)
 
 OwnerThreadPost::WindowClass::~WindowClass() { UnregisterClassW(m_name.c_str(), m_module); }
 
-// Each poster registers a class of its own, named after its shared part,
+// Each poster registers a class of its own, named after the state it shares,
 // rather than sharing one that would have to outlive them all.
 OwnerThreadPost::OwnerThreadPost()
     : m_target(std::make_shared<Target>()),
