@@ -1,0 +1,93 @@
+#pragma once
+// A file queue built on the standard library alone, for hosts without
+// GLib: one worker thread takes the calls in the order they arrived, and
+// every answer goes back to the thread that owns the window through the
+// host's own way of posting there. Reads and listings still waiting when
+// the page has gone are dropped unrun; writes always run.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "bridge/work_queue.hpp"
+
+namespace brindlex {
+
+class SerialWorkQueue final : public WorkQueue {
+ public:
+  // Hands a function to the thread that owns the window, to run there
+  // later, never before it returns (on Windows, a posted message). It may
+  // be called from the worker; what it cannot hand over it destroys.
+  using PostToOwner = std::function<void(std::move_only_function<void()>)>;
+
+  // Made, used and destroyed on the thread that owns the window.
+  explicit SerialWorkQueue(PostToOwner post_to_owner);
+  // Waits for the calls queued and running, closing_patience at most;
+  // their answers are not delivered any more.
+  ~SerialWorkQueue() override;
+  SerialWorkQueue(const SerialWorkQueue&) = delete;
+  SerialWorkQueue& operator=(const SerialWorkQueue&) = delete;
+
+  void run(FileWork work, Responder responder, WorkKind kind) override;
+  void run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder, WorkKind kind) override;
+
+  // The page has gone: the reads made before now and not yet started
+  // answer dropped_text; the writes keep their place.
+  void drop_waiting_work();
+
+  // Calls queued, held behind an input, or running.
+  bool busy() const;
+
+  static constexpr const char* dropped_text = "La page a été quittée avant que la commande ne s'exécute";
+  // How long the program, closing, waits for calls already made.
+  static constexpr std::chrono::seconds closing_patience{60};
+
+ private:
+  struct Job {
+    FileWork work;
+    Responder responder;
+    WorkKind kind;
+    unsigned page_generation;  // the page's departures counted when the call was made
+  };
+  // Shared by the owner thread, the worker and the answers on their way.
+  struct Shared {
+    PostToOwner post_to_owner;
+    std::mutex mutex;
+    std::condition_variable wake;      // a job was queued, or the worker must stop
+    std::condition_variable finished;  // the last job queued is done
+    std::deque<Job> queued;
+    std::size_t in_flight = 0;  // queued or running
+    bool stopping = false;
+    std::atomic<unsigned> page_generation = 0;
+    std::atomic<bool> closed = false;  // the queue has gone: answers are not delivered
+  };
+  // The calls held behind an input; the owner thread's only.
+  struct Held {
+    std::uint64_t number;
+    Job job;
+    bool ready;
+  };
+  struct Holding {
+    std::shared_ptr<Shared> shared;
+    std::deque<Held> held;
+    std::uint64_t next_number = 0;
+  };
+  class Delivery;
+
+  static void pass_on(Shared& shared, Job job);
+  static void pass_on_ready(Holding& holding);
+  static void work_on(const std::shared_ptr<Shared>& shared);
+  Job job_of(FileWork work, Responder responder, WorkKind kind) const;
+
+  std::shared_ptr<Shared> m_shared;
+  std::shared_ptr<Holding> m_holding;
+  std::thread m_worker;
+};
+
+}  // namespace brindlex
