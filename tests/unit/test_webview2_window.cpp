@@ -60,7 +60,7 @@ struct StatusCase {
   const char* name;
   COREWEBVIEW2_WEB_ERROR_STATUS status;
   bool shown;
-  bool retries;
+  const char* words;  // what the reason says, in part
 };
 
 class ErrorStatus : public ::testing::TestWithParam<StatusCase> {};
@@ -71,32 +71,50 @@ TEST_P(ErrorStatus, ReadsAsTheFailureOfTheSameMeaning) {
   ASSERT_EQ(failure.has_value(), c.shown);
   if (!failure) return;
   EXPECT_FALSE(failure->title.empty());
-  EXPECT_FALSE(failure->reason.empty());
-  EXPECT_EQ(failure->retry_by_itself, c.retries);
+  const std::string said = failure->reason + "\n" + failure->detail;
+  EXPECT_NE(said.find(c.words), std::string::npos) << said;
 }
 
 const StatusCase status_cases[] = {
-    {"cancelled_by_another", COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, false, false},
-    {"server_down", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT, true, true},
-    {"name_unknown", COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, true, true},
-    {"offline", COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED, true, true},
-    {"timed_out", COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT, true, true},
-    // Waiting cannot mend a certificate.
-    {"certificate_expired", COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED, true, false},
-    {"certificate_wrong_name", COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT, true, false},
-    {"unknown", COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, true, true},
+    {"cancelled_by_another", COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, false, ""},
+    {"name_unknown", COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, true, "nom du serveur est introuvable"},
+    {"certificate_expired", COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_EXPIRED, true, "il a expir\xC3\xA9"},
+    {"certificate_wrong_name", COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT, true,
+     "il n'appartient pas \xC3\xA0 ce serveur"},
+    {"unknown", COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, true, "erreur du moteur WebView2 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ErrorStatus, ::testing::ValuesIn(status_cases),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
-TEST(ErrorStatus, TheServerDownReadsAsItDoesOnLinux) {
-  const auto windows = load_failure_of_status(COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
-  const auto linux = load_failure_of(EngineError{engine::io_domain, engine::io_connection_refused, {}});
+struct SameMeaningCase {
+  const char* name;
+  COREWEBVIEW2_WEB_ERROR_STATUS status;
+  int io_code;  // the GLib I/O error of the same meaning
+};
+
+class SameMeaning : public ::testing::TestWithParam<SameMeaningCase> {};
+
+// The bad days of the network read word for word as they do on Linux.
+TEST_P(SameMeaning, ReadsAsItDoesOnLinux) {
+  const auto windows = load_failure_of_status(GetParam().status);
+  const auto linux = load_failure_of(EngineError{engine::io_domain, GetParam().io_code, {}});
   ASSERT_TRUE(windows && linux);
   EXPECT_EQ(windows->title, linux->title);
   EXPECT_EQ(windows->reason, linux->reason);
+  EXPECT_EQ(windows->retry_by_itself, linux->retry_by_itself);
 }
+
+const SameMeaningCase same_meaning_cases[] = {
+    {"server_down", COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT, engine::io_connection_refused},
+    {"offline", COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED, engine::io_network_unreachable},
+    {"timed_out", COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT, engine::io_timed_out},
+    {"connection_cut", COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET, engine::io_connection_closed},
+    {"unreachable", COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE, engine::io_host_unreachable},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameMeaning, ::testing::ValuesIn(same_meaning_cases),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace brindlex::windows
