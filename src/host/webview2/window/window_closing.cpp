@@ -58,13 +58,15 @@ void WindowClosing::ask_user() {
     const auto alive = self.lock();
     if (!alive) return;
     WindowClosing& closing = **alive;
-    const std::wstring question = wide_from_utf8(quit_question);
-    const std::wstring text = question + L"\n\n" + wide_from_utf8(quit_explanation);
-    // "Non" (stay) is the default button, as "Rester" is on Linux.
-    const int answer = MessageBoxW(closing.m_window, text.c_str(), question.c_str(),
-                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
-    closing.act(closing.m_decision.user_answered(answer == IDYES));
+    closing.act(closing.m_decision.user_answered(closing.m_ask(closing.m_window)));
   });
+}
+
+bool WindowClosing::ask_quit_without_saving(HWND window) {
+  const std::wstring question = wide_from_utf8(quit_question);
+  const std::wstring text = question + L"\n\n" + wide_from_utf8(quit_explanation);
+  // "Non" (stay) is the default button, as "Rester" is on Linux.
+  return MessageBoxW(window, text.c_str(), question.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 }  // namespace brindlex::windows

@@ -18,9 +18,17 @@ namespace brindlex::windows {
 class WindowClosing {
  public:
   using Later = std::function<void(std::move_only_function<void()>)>;
+  // Asks the user whether to quit without saving; true to quit.
+  using AskUser = std::function<bool(HWND window)>;
 
-  WindowClosing(BrowserView& browser, HWND window, Later later, std::function<void()> close_now)
-      : m_browser(browser), m_window(window), m_later(std::move(later)), m_close_now(std::move(close_now)) {}
+  // `window` carries the page's timer; `close_now` destroys it.
+  WindowClosing(BrowserView& browser, HWND window, Later later, std::function<void()> close_now,
+                AskUser ask = ask_quit_without_saving)
+      : m_browser(browser),
+        m_window(window),
+        m_later(std::move(later)),
+        m_close_now(std::move(close_now)),
+        m_ask(std::move(ask)) {}
   ~WindowClosing();
   WindowClosing(const WindowClosing&) = delete;
   WindowClosing& operator=(const WindowClosing&) = delete;
@@ -28,6 +36,9 @@ class WindowClosing {
   void requested() { act(m_decision.close_requested()); }
   // The window's timer `id` went off.
   void timer(UINT_PTR id);
+
+  // The question in a message box; "Non" (stay) is the default button.
+  static bool ask_quit_without_saving(HWND window);
 
   static constexpr UINT_PTR page_timer_id = 0xB71;
   static constexpr UINT page_patience_ms = 3000;
@@ -41,6 +52,7 @@ class WindowClosing {
   HWND m_window;
   Later m_later;
   std::function<void()> m_close_now;
+  AskUser m_ask;
   CloseDecision m_decision;
   // Answers that come after this object has gone are dropped.
   std::shared_ptr<WindowClosing*> m_self = std::make_shared<WindowClosing*>(this);

@@ -1,0 +1,137 @@
+// The Windows close sequence, with a stand-in view for the engine and a
+// real (hidden) window for the page's timer.
+
+#include "host/webview2/window/window_closing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace brindlex::windows {
+namespace {
+
+// Keeps the script the closing runs, and answers it when the test says.
+struct StandInView final : BrowserView {
+  void fit(RECT) override {}
+  void navigate(const std::string&) override {}
+  void run_script(const std::wstring& script, std::move_only_function<void(HRESULT, std::string)> done) override {
+    scripts.push_back(script);
+    pending = std::move(done);
+  }
+  void answer(HRESULT result, std::string json) {
+    auto done = std::move(pending);
+    pending = nullptr;
+    if (done) done(result, std::move(json));
+  }
+  std::vector<std::wstring> scripts;
+  std::move_only_function<void(HRESULT, std::string)> pending;
+};
+
+class Closing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(m_window, nullptr);
+    m_closing.emplace(
+        m_view, m_window, [this](std::move_only_function<void()> task) { m_later.push_back(std::move(task)); },
+        [this] { ++m_closed; },
+        [this](HWND) {
+          ++m_questions;
+          return m_user_quits;
+        });
+  }
+  void TearDown() override {
+    m_closing.reset();
+    DestroyWindow(m_window);
+  }
+
+  // What the window's loop would do next: its later tasks, then its timers.
+  void run_later() {
+    auto tasks = std::move(m_later);
+    m_later.clear();
+    for (auto& task : tasks) task();
+  }
+  bool wait_for_page_timer() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG message{};
+    while (std::chrono::steady_clock::now() < until) {
+      if (PeekMessageW(&message, m_window, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        m_closing->timer(message.wParam);
+        return true;
+      }
+      Sleep(20);
+    }
+    return false;
+  }
+
+  HWND m_window = nullptr;
+  StandInView m_view;
+  std::vector<std::move_only_function<void()>> m_later;
+  int m_closed = 0;
+  int m_questions = 0;
+  bool m_user_quits = false;
+  std::optional<WindowClosing> m_closing;
+};
+
+TEST_F(Closing, APageThatAllowsClosesWithoutAQuestion) {
+  m_closing->requested();
+  ASSERT_EQ(m_view.scripts.size(), 1u);
+  EXPECT_EQ(m_view.scripts[0], beforeunload_probe_script);
+  m_view.answer(S_OK, "false");
+  run_later();
+  EXPECT_EQ(m_closed, 1);
+  EXPECT_EQ(m_questions, 0);
+}
+
+TEST_F(Closing, APageThatObjectsLeavesItToTheUser) {
+  m_closing->requested();
+  m_view.answer(S_OK, "true");
+  EXPECT_EQ(m_questions, 0) << "never asked inside the engine's callback";
+  run_later();
+  EXPECT_EQ(m_questions, 1);
+  EXPECT_EQ(m_closed, 0) << "the user stayed";
+
+  // Asked again on the next close, and this time the user quits.
+  m_user_quits = true;
+  m_closing->requested();
+  ASSERT_EQ(m_view.scripts.size(), 2u);
+  m_view.answer(S_OK, "true");
+  run_later();
+  EXPECT_EQ(m_questions, 2);
+  EXPECT_EQ(m_closed, 1);
+}
+
+TEST_F(Closing, AScriptThatFailsCountsAsObjecting) {
+  m_user_quits = true;
+  m_closing->requested();
+  m_view.answer(E_FAIL, "");
+  run_later();
+  EXPECT_EQ(m_questions, 1);
+  EXPECT_EQ(m_closed, 1);
+}
+
+TEST_F(Closing, APageThatNeverAnswersIsNotWaitedForForever) {
+  m_closing->requested();
+  m_closing->requested();  // a second click while the page is asked changes nothing
+  EXPECT_EQ(m_view.scripts.size(), 1u);
+  ASSERT_TRUE(wait_for_page_timer());
+  run_later();
+  EXPECT_EQ(m_questions, 1);
+  // The page's late answer no longer decides anything.
+  m_view.answer(S_OK, "false");
+  run_later();
+  EXPECT_EQ(m_closed, 0);
+}
+
+TEST_F(Closing, AnAnswerAfterTheWindowHasGoneIsDropped) {
+  m_closing->requested();
+  m_closing.reset();
+  m_view.answer(S_OK, "false");
+  run_later();
+  EXPECT_EQ(m_closed, 0);
+}
+
+}  // namespace
+}  // namespace brindlex::windows
