@@ -1,7 +1,5 @@
 #include "shell/download_files.hpp"
 
-#include <cerrno>
-#include <cstdio>
 
 #include "base/utf8.hpp"
 
@@ -48,19 +46,6 @@ std::filesystem::path partial_download_path(const std::filesystem::path& destina
   const std::size_t room = name_limit - 1 - suffix.size() - engine_suffix;
   const std::string name = destination.filename().string();
   return destination.parent_path() / ("." + std::string(utf8_prefix(name, room)) + suffix);
-}
-
-std::expected<void, int> move_into_place(const std::filesystem::path& partial,
-                                                 const std::filesystem::path& destination) {
-  if (std::rename(partial.c_str(), destination.c_str()) == 0) return {};
-  const int code = errno;
-  discard_partial(partial);
-  return std::unexpected(code);
-}
-
-void discard_partial(const std::filesystem::path& partial) {
-  std::error_code ignored;
-  std::filesystem::remove(partial, ignored);
 }
 
 }  // namespace brindlex

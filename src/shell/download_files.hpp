@@ -28,6 +28,9 @@ bool transfer_complete(std::optional<std::uint64_t> announced, std::uint64_t rec
 // `token` makes it unique. Its name fits the usual 255-byte limit.
 std::filesystem::path partial_download_path(const std::filesystem::path& destination, std::string_view token);
 
+// The two below are the Linux build's, whose engine hands the program
+// the download to place; WebView2 places its own downloads.
+
 // Replaces `destination` by the complete `partial` file in one step. On
 // failure the destination is untouched and the partial file removed; the
 // error is the system's code (errno).

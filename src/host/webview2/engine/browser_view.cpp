@@ -14,6 +14,7 @@
 #include "host/webview2/engine/event_subscription.hpp"
 #include "host/webview2/engine/task_memory.hpp"
 #include "host/webview2/engine/web_error_status.hpp"
+#include "host/webview2/habits/downloads.hpp"
 #include "shell/crash_rule.hpp"
 #include "shell/failure_page.hpp"
 
@@ -40,7 +41,8 @@ class EngineBrowserView final : public BrowserView {
           m_pipeline.handle(message, std::move(reply));
         }),
         m_pipeline(CallerContext{setup.trusted, [this] { return m_messages.calls().committed_top(); }}, setup.commands,
-                   setup.operations) {}
+                   setup.operations),
+        m_downloads(setup.dialogs, setup.notice) {}
 
   ~EngineBrowserView() override {
     m_subscriptions.clear();
@@ -59,6 +61,7 @@ class EngineBrowserView final : public BrowserView {
     if (!pages) return pages.error();
     m_pages.emplace(std::move(*pages));
     watch_habits();
+    m_downloads.watch(m_view.get());
     return S_OK;
   }
 
@@ -205,6 +208,7 @@ class EngineBrowserView final : public BrowserView {
   std::string m_failing_address;
   int m_failures_in_a_row = 0;
   CrashRule m_crashes;
+  Downloads m_downloads;
 };
 
 }  // namespace

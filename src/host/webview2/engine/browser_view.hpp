@@ -33,6 +33,10 @@ struct BrowserSetup {
   // The top document has been left: its waiting reads are dropped.
   std::function<void()> page_left;
   std::function<void(const std::wstring& title)> title_changed;
+  // The save dialog for downloads, and where the window tells the user
+  // that one broke off.
+  FileDialogs& dialogs;
+  std::function<void(std::string text)> notice;
 };
 
 class BrowserView {

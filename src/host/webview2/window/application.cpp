@@ -138,6 +138,13 @@ int run_application(std::span<const EmbeddedFile> pages) {
       .operations = operations,
       .page_left = [&files] { files.drop_waiting_work(); },
       .title_changed = [&window](const std::wstring& title) { window.set_title(title); },
+      .dialogs = dialogs,
+      .notice =
+          [&window, post = later.poster()](std::string text) {
+            post([owner = window.handle(), message = wide_from_utf8(text)] {
+              MessageBoxW(owner, message.c_str(), L"Brindlex Vellumory", MB_OK | MB_ICONWARNING);
+            });
+          },
   };
   const HRESULT requested = create_environment(
       program_folder(), engine_data_folder(), make_environment_options().get(),
