@@ -43,8 +43,9 @@ std::optional<ReceivedMessage> read_received_message(ICoreWebView2WebMessageRece
   return ReceivedMessage{std::move(*source), std::move(*text)};
 }
 
-FrameMessages::FrameMessages(ICoreWebView2* view, FrameCalls::Handle handle)
+FrameMessages::FrameMessages(ICoreWebView2* view, FrameCalls::Handle handle, NavigationCheck may_navigate)
     : m_view(com_share(view)),
+      m_may_navigate(std::move(may_navigate)),
       m_calls(std::move(handle), [this](FrameTree::FrameId frame, std::string text) { post_to_frame(frame, text); }) {
   watch_view();
 }
@@ -56,7 +57,8 @@ void FrameMessages::watch_view() {
       [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
         const auto id = navigation_id(args);
         const auto uri = engine_text([&](LPWSTR* out) { return args->get_Uri(out); });
-        if (id && uri) m_calls.frames().navigation_started(FrameTree::top, *id, *uri);
+        if (!uri || !m_may_navigate(*uri, true)) return args->put_Cancel(TRUE);
+        if (id) m_calls.frames().navigation_started(FrameTree::top, *id, *uri);
         return S_OK;
       }));
   m_view_subscriptions.push_back(subscribe<ICoreWebView2ContentLoadingEventHandler>(
@@ -106,7 +108,8 @@ void FrameMessages::watch_frame(ICoreWebView2Frame* frame, FrameTree::FrameId pa
       [this, self](ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs* args) {
         const auto navigation = navigation_id(args);
         const auto uri = engine_text([&](LPWSTR* out) { return args->get_Uri(out); });
-        if (navigation && uri) m_calls.frames().navigation_started(self, *navigation, *uri);
+        if (!uri || !m_may_navigate(*uri, false)) return args->put_Cancel(TRUE);
+        if (navigation) m_calls.frames().navigation_started(self, *navigation, *uri);
         return S_OK;
       }));
   subscriptions.push_back(subscribe<ICoreWebView2FrameContentLoadingEventHandler>(

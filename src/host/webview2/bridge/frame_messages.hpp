@@ -6,6 +6,7 @@
 // frame by PostWebMessageAsString. Nothing is decided here: which frame
 // called is the engine's event, what it may do is the shared core's.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,8 +30,12 @@ std::optional<ReceivedMessage> read_received_message(ICoreWebView2WebMessageRece
 
 class FrameMessages {
  public:
+  // Whether a navigation of the top document (`top`) or of a frame may go
+  // on; one that may not is cancelled before it starts.
+  using NavigationCheck = std::function<bool(std::string_view address, bool top)>;
+
   // Watches `view` and every frame in it, from now on, until destroyed.
-  FrameMessages(ICoreWebView2* view, FrameCalls::Handle handle);
+  FrameMessages(ICoreWebView2* view, FrameCalls::Handle handle, NavigationCheck may_navigate);
   FrameMessages(const FrameMessages&) = delete;
   FrameMessages& operator=(const FrameMessages&) = delete;
 
@@ -50,6 +55,7 @@ class FrameMessages {
   void post_to_frame(FrameTree::FrameId frame, const std::string& text);
 
   ComPtr<ICoreWebView2> m_view;
+  NavigationCheck m_may_navigate;
   FrameCalls m_calls;
   // Before the subscriptions, which go first and may still point here.
   std::unordered_map<FrameTree::FrameId, WatchedFrame> m_frames;

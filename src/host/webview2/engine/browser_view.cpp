@@ -10,6 +10,7 @@
 #include "bridge/loader_address.hpp"
 #include "host/webview2/bridge/frame_messages.hpp"
 #include "host/webview2/bridge/page_scripts.hpp"
+#include "host/webview2/engine/embedded_navigation_guard.hpp"
 #include "host/webview2/engine/embedded_pages.hpp"
 #include "host/webview2/engine/event_subscription.hpp"
 #include "host/webview2/engine/task_memory.hpp"
@@ -37,9 +38,13 @@ class EngineBrowserView final : public BrowserView {
         m_controller(std::move(controller)),
         m_view(std::move(view)),
         m_setup(setup),
-        m_messages(m_view.get(), [this](std::string_view message, ReplySink reply) {
-          m_pipeline.handle(message, std::move(reply));
-        }),
+        m_messages(
+            m_view.get(),
+            [this](std::string_view message, ReplySink reply) { m_pipeline.handle(message, std::move(reply)); },
+            [this](std::string_view address, bool top) {
+              const std::string current = m_messages.calls().frames().committed_address(FrameTree::top).value_or("");
+              return m_guard.allows(address, top, current);
+            }),
         m_pipeline(CallerContext{setup.trusted, [this] { return m_messages.calls().committed_top(); }}, setup.commands,
                    setup.operations),
         m_downloads(setup.dialogs, setup.notice) {}
@@ -76,6 +81,7 @@ class EngineBrowserView final : public BrowserView {
   void fit(RECT client) override { m_controller->put_Bounds(client); }
 
   void navigate(const std::string& address) override {
+    m_guard.host_navigates(address);
     const std::wstring wide = wide_from_utf8(address);
     m_view->Navigate(wide.c_str());
   }
@@ -201,6 +207,8 @@ class EngineBrowserView final : public BrowserView {
   ComPtr<ICoreWebView2Controller> m_controller;
   ComPtr<ICoreWebView2> m_view;
   BrowserSetup& m_setup;
+  // Before the frame watch, which asks it.
+  EmbeddedNavigationGuard m_guard;
   FrameMessages m_messages;
   CallPipeline m_pipeline;
   std::optional<EmbeddedPagesRegistration> m_pages;
