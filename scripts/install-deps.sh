@@ -23,6 +23,8 @@ packages=(
   g++-mingw-w64-x86-64 wine wine64 nsis
   # GoogleTest sources, built with the cross compiler for the Windows unit tests
   googletest
+  # the Windows window's page scripts, checked in Node
+  nodejs
   # screenshots and fonts for a readable window
   imagemagick fonts-dejavu-core
 )

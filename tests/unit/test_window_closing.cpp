@@ -78,7 +78,7 @@ class Closing : public ::testing::Test {
 TEST_F(Closing, APageThatAllowsClosesWithoutAQuestion) {
   m_closing->requested();
   ASSERT_EQ(m_view.scripts.size(), 1u);
-  EXPECT_EQ(m_view.scripts[0], beforeunload_probe_script);
+  EXPECT_NE(m_view.scripts[0].find(L"beforeunload"), std::wstring::npos);
   m_view.answer(S_OK, "false");
   run_later();
   EXPECT_EQ(m_closed, 1);

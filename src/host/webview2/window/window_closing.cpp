@@ -3,19 +3,9 @@
 #include <string>
 
 #include "base/wide_text.hpp"
+#include "host/webview2/bridge/page_scripts.hpp"
 
 namespace brindlex::windows {
-
-const wchar_t* const beforeunload_probe_script =
-    LR"((() => {
-  const event = new Event("beforeunload", { cancelable: true });
-  let objected = false;
-  Object.defineProperty(event, "returnValue", {
-    get: () => objected, set: (value) => { if (value !== undefined && value !== null && value !== false) objected = true; },
-  });
-  window.dispatchEvent(event);
-  return event.defaultPrevented || objected;
-})())";
 
 WindowClosing::~WindowClosing() { KillTimer(m_window, page_timer_id); }
 
@@ -35,7 +25,7 @@ void WindowClosing::act(CloseDecision::Next next) {
 
 void WindowClosing::ask_page() {
   SetTimer(m_window, page_timer_id, page_patience_ms, nullptr);
-  m_browser.run_script(beforeunload_probe_script, [self = std::weak_ptr<WindowClosing*>(m_self)](
+  m_browser.run_script(wide_from_utf8(embedded::beforeunload_probe_js), [self = std::weak_ptr<WindowClosing*>(m_self)](
                                                       HRESULT result, std::string answer) {
     const auto alive = self.lock();
     if (!alive) return;

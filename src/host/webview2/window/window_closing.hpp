@@ -1,10 +1,10 @@
 #pragma once
 // Closing the Windows window as the shared close decision says. WebView2
 // has no call that runs a page's beforeunload handlers and reports their
-// answer, so the page is asked by a script that dispatches a cancelable
-// beforeunload event: a handler that cancels it, or sets a return value,
-// objects. A page that does not answer in time counts as objecting. The
-// question is a message box, shown on a later turn of the loop.
+// answer, so the page is asked by a script of ours
+// (beforeunload_probe.js). A page that does not answer in time counts as
+// objecting. The question is a message box, shown on a later turn of the
+// loop.
 
 #include <windows.h>
 
@@ -57,8 +57,5 @@ class WindowClosing {
   // Answers that come after this object has gone are dropped.
   std::shared_ptr<WindowClosing*> m_self = std::make_shared<WindowClosing*>(this);
 };
-
-// The script that asks the page; its result is JSON true when the page objects.
-extern const wchar_t* const beforeunload_probe_script;
 
 }  // namespace brindlex::windows
