@@ -16,6 +16,7 @@
 #include "host/webview2/engine/task_memory.hpp"
 #include "host/webview2/engine/web_error_status.hpp"
 #include "host/webview2/habits/downloads.hpp"
+#include "host/webview2/habits/page_zoom.hpp"
 #include "shell/crash_rule.hpp"
 #include "shell/failure_page.hpp"
 
@@ -47,7 +48,8 @@ class EngineBrowserView final : public BrowserView {
             }),
         m_pipeline(CallerContext{setup.trusted, [this] { return m_messages.calls().committed_top(); }}, setup.commands,
                    setup.operations),
-        m_downloads(setup.dialogs, setup.notice) {}
+        m_downloads(setup.dialogs, setup.notice),
+        m_zoom(setup.zoom_file) {}
 
   ~EngineBrowserView() override {
     m_subscriptions.clear();
@@ -67,6 +69,7 @@ class EngineBrowserView final : public BrowserView {
     m_pages.emplace(std::move(*pages));
     watch_habits();
     m_downloads.watch(m_view.get());
+    m_zoom.attach(m_controller.get());
     return S_OK;
   }
 
@@ -217,6 +220,7 @@ class EngineBrowserView final : public BrowserView {
   int m_failures_in_a_row = 0;
   CrashRule m_crashes;
   Downloads m_downloads;
+  PageZoom m_zoom;
 };
 
 }  // namespace

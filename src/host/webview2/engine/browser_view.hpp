@@ -37,6 +37,8 @@ struct BrowserSetup {
   // that one broke off.
   FileDialogs& dialogs;
   std::function<void(std::string text)> notice;
+  // Where the page zoom is kept between runs; none, for this run only.
+  std::optional<std::string> zoom_file;
 };
 
 class BrowserView {

@@ -128,6 +128,7 @@ int run_application(std::span<const EmbeddedFile> pages) {
   DeferredDialogs dialogs(window.handle(), later.poster());
   WindowsHostOperations operations(window.handle(), later.poster());
 
+  const std::optional<std::string> data_folder = app_data_folder();
   BrowserSetup setup{
       .window = window.handle(),
       .pages = pages,
@@ -145,6 +146,7 @@ int run_application(std::span<const EmbeddedFile> pages) {
               MessageBoxW(owner, message.c_str(), L"Brindlex Vellumory", MB_OK | MB_ICONWARNING);
             });
           },
+      .zoom_file = data_folder ? std::optional<std::string>(*data_folder + "\\zoom") : std::nullopt,
   };
   const HRESULT requested = create_environment(
       program_folder(), engine_data_folder(), make_environment_options().get(),

@@ -1,0 +1,89 @@
+#include "host/webview2/habits/page_zoom.hpp"
+
+#include <filesystem>
+
+#include "base/file_reader.hpp"
+#include "base/file_writer.hpp"
+#include "base/wide_text.hpp"
+#include "shell/zoom_levels.hpp"
+
+namespace brindlex::windows {
+namespace {
+
+double read_level(const std::optional<std::string>& file) {
+  if (!file) return default_zoom;
+  const auto text = read_utf8_file(*file);
+  return text ? parse_zoom_level(*text).value_or(default_zoom) : default_zoom;
+}
+
+bool held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+}  // namespace
+
+std::optional<ZoomKey> zoom_key_of(UINT key, bool ctrl, bool alt) {
+  if (!ctrl || alt) return std::nullopt;
+  switch (key) {
+    case VK_OEM_PLUS:  // "=" and "+" on most layouts
+    case VK_ADD:
+      return ZoomKey::zoom_in;
+    case VK_OEM_MINUS:
+    case VK_SUBTRACT:
+      return ZoomKey::zoom_out;
+    case '0':
+    case VK_NUMPAD0:
+      return ZoomKey::reset;
+    default:
+      return std::nullopt;
+  }
+}
+
+PageZoom::PageZoom(std::optional<std::string> file)
+    : m_file(std::move(file)), m_level(read_level(m_file)), m_saved(m_level) {}
+
+PageZoom::~PageZoom() {
+  m_subscriptions.clear();
+  if (!m_file || m_level == m_saved) return;
+  // A level that cannot be kept still applied for this run.
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(wide_from_utf8(*m_file)).parent_path(), ignored);
+  (void)write_whole_file(*m_file, format_zoom_level(m_level));
+}
+
+void PageZoom::attach(ICoreWebView2Controller* controller) {
+  m_controller = com_share(controller);
+  controller->put_ZoomFactor(m_level);
+  m_subscriptions.push_back(subscribe<ICoreWebView2ZoomFactorChangedEventHandler>(
+      controller, &ICoreWebView2Controller::add_ZoomFactorChanged,
+      &ICoreWebView2Controller::remove_ZoomFactorChanged, [this](ICoreWebView2Controller* sender, IUnknown*) {
+        double factor = m_level;
+        if (SUCCEEDED(sender->get_ZoomFactor(&factor))) m_level = factor;
+        return S_OK;
+      }));
+  m_subscriptions.push_back(subscribe<ICoreWebView2AcceleratorKeyPressedEventHandler>(
+      controller, &ICoreWebView2Controller::add_AcceleratorKeyPressed,
+      &ICoreWebView2Controller::remove_AcceleratorKeyPressed,
+      [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+        COREWEBVIEW2_KEY_EVENT_KIND kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP;
+        UINT key = 0;
+        if (args == nullptr || FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key))) {
+          return S_OK;
+        }
+        if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN) return S_OK;
+        const auto zoom = zoom_key_of(key, held(VK_CONTROL), held(VK_MENU));
+        if (!zoom) return S_OK;
+        args->put_Handled(TRUE);
+        switch (*zoom) {
+          case ZoomKey::zoom_in: set(brindlex::zoom_in(m_level)); break;
+          case ZoomKey::zoom_out: set(brindlex::zoom_out(m_level)); break;
+          case ZoomKey::reset: set(default_zoom); break;
+        }
+        return S_OK;
+      }));
+}
+
+void PageZoom::set(double level) {
+  m_level = level;
+  if (m_controller) m_controller->put_ZoomFactor(level);
+}
+
+}  // namespace brindlex::windows
