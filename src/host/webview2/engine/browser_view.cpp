@@ -16,6 +16,7 @@
 #include "host/webview2/engine/task_memory.hpp"
 #include "host/webview2/engine/web_error_status.hpp"
 #include "host/webview2/habits/downloads.hpp"
+#include "host/webview2/habits/new_windows.hpp"
 #include "host/webview2/habits/page_zoom.hpp"
 #include "shell/crash_rule.hpp"
 #include "shell/failure_page.hpp"
@@ -157,20 +158,10 @@ class EngineBrowserView final : public BrowserView {
           show_load_failure(status, view_source(sender).value_or(m_setup.server_address));
           return S_OK;
         }));
-    // Links and scripts that ask for a new window: the address goes to the
-    // system's browser when it may open at all; the program keeps one window.
     m_subscriptions.push_back(subscribe<ICoreWebView2NewWindowRequestedEventHandler>(
         view, &ICoreWebView2::add_NewWindowRequested, &ICoreWebView2::remove_NewWindowRequested,
-        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-          if (args == nullptr) return S_OK;
-          args->put_Handled(TRUE);
-          LPWSTR raw = nullptr;
-          const HRESULT result = args->get_Uri(&raw);
-          const TaskText uri(raw);
-          if (SUCCEEDED(result) && uri != nullptr && is_in_open_url_scope(utf8_from_wide(uri.get()))) {
-            ShellExecuteW(nullptr, L"open", uri.get(), nullptr, nullptr, SW_SHOWNORMAL);
-          }
-          return S_OK;
+        [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+          return handle_new_window(args, m_messages.calls().committed_top(), m_setup.trusted);
         }));
     m_subscriptions.push_back(subscribe<ICoreWebView2ProcessFailedEventHandler>(
         view, &ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed,

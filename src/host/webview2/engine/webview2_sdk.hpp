@@ -51,5 +51,8 @@ BRINDLEX_COM_INTERFACE(ICoreWebView2_4);
 BRINDLEX_COM_INTERFACE(ICoreWebView2Frame2);
 BRINDLEX_COM_INTERFACE(ICoreWebView2Frame5);
 BRINDLEX_COM_INTERFACE(ICoreWebView2Frame7);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameInfo);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameInfo2);
+BRINDLEX_COM_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs3);
 
 }  // namespace brindlex::windows
