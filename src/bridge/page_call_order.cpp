@@ -27,6 +27,11 @@ void PageCallOrder::add(FileWork work, Responder responder, WorkKind kind, std::
   });
 }
 
+void PageCallOrder::abandon() {
+  for (Held& call : m_state->held) call.responder.abandon();
+  m_state->held.clear();
+}
+
 void PageCallOrder::page_left(const std::string& dropped_text) {
   std::deque<Held> kept;
   std::deque<Held> dropped;

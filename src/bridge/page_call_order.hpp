@@ -36,6 +36,10 @@ class PageCallOrder {
   // Calls held, waiting for an input.
   bool holding() const { return !m_state->held.empty(); }
 
+  // The window has gone: the calls held will never start, and their
+  // answers have nowhere to go.
+  void abandon();
+
  private:
   struct Held {
     std::uint64_t number;

@@ -1,6 +1,5 @@
 #include "bridge/serial_work_queue.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -32,9 +31,11 @@ class SerialWorkQueue::Delivery {
 };
 
 SerialWorkQueue::SerialWorkQueue(PostToOwner post_to_owner)
-    : m_shared(std::make_shared<Shared>()), m_holding(std::make_shared<Holding>()) {
+    : m_shared(std::make_shared<Shared>()),
+      m_order([shared = m_shared](FileWork work, Responder responder, WorkKind kind) {
+        pass_on(*shared, Job{std::move(work), std::move(responder), kind, shared->page_generation.load()});
+      }) {
   m_shared->post_to_owner = std::move(post_to_owner);
-  m_holding->shared = m_shared;
   // The worker shares the state rather than the queue: past the closing
   // patience it is left to end with the process.
   m_worker = std::thread([shared = m_shared] { work_on(shared); });
@@ -43,8 +44,7 @@ SerialWorkQueue::SerialWorkQueue(PostToOwner post_to_owner)
 SerialWorkQueue::~SerialWorkQueue() {
   // A held call waits for input that settles on this thread, which is
   // closing the window: it can never start.
-  for (Held& call : m_holding->held) call.job.responder.abandon();
-  m_holding->held.clear();
+  m_order.abandon();
 
   // What the page asked is done before the program ends: a save under way
   // is finished, and so are those waiting. Past the patience, what still
@@ -69,53 +69,24 @@ SerialWorkQueue::~SerialWorkQueue() {
   }
 }
 
-SerialWorkQueue::Job SerialWorkQueue::job_of(FileWork work, Responder responder, WorkKind kind) const {
-  return Job{std::move(work), std::move(responder), kind, m_shared->page_generation.load()};
-}
-
 void SerialWorkQueue::run(FileWork work, Responder responder, WorkKind kind) {
-  Job job = job_of(std::move(work), std::move(responder), kind);
-  Holding& holding = *m_holding;
-  if (holding.held.empty()) return pass_on(*m_shared, std::move(job));
-  holding.held.push_back(Held{holding.next_number++, std::move(job), true});
+  m_order.add(std::move(work), std::move(responder), kind);
 }
 
 void SerialWorkQueue::run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder,
                                 WorkKind kind) {
-  if (input == nullptr) return run(std::move(work), std::move(responder), kind);
-  Holding& holding = *m_holding;
-  const std::uint64_t number = holding.next_number++;
-  holding.held.push_back(Held{number, job_of(std::move(work), std::move(responder), kind), false});
-  // The input may settle at once, or after the queue has gone.
-  input->when_settled([weak = std::weak_ptr<Holding>(m_holding), number] {
-    const auto settled = weak.lock();
-    if (!settled) return;
-    const auto call = std::ranges::find(settled->held, number, &Held::number);
-    if (call == settled->held.end()) return;
-    call->ready = true;
-    pass_on_ready(*settled);
-  });
+  m_order.add(std::move(work), std::move(responder), kind, std::move(input));
 }
 
 void SerialWorkQueue::drop_waiting_work() {
   m_shared->page_generation.fetch_add(1);
-  // The held reads go to the worker now, which answers them unrun: nobody
-  // waits for them behind an upload any more.
-  Holding& holding = *m_holding;
-  std::deque<Held> kept;
-  for (Held& call : holding.held) {
-    if (call.job.kind == WorkKind::writing) {
-      kept.push_back(std::move(call));
-    } else {
-      pass_on(*m_shared, std::move(call.job));
-    }
-  }
-  holding.held = std::move(kept);
-  pass_on_ready(holding);
+  // The held reads are answered now: nobody waits for them behind an
+  // upload any more.
+  m_order.page_left(dropped_text);
 }
 
 bool SerialWorkQueue::busy() const {
-  if (!m_holding->held.empty()) return true;
+  if (m_order.holding()) return true;
   const std::lock_guard lock(m_shared->mutex);
   return m_shared->in_flight > 0;
 }
@@ -127,14 +98,6 @@ void SerialWorkQueue::pass_on(Shared& shared, Job job) {
     ++shared.in_flight;
   }
   shared.wake.notify_one();
-}
-
-void SerialWorkQueue::pass_on_ready(Holding& holding) {
-  while (!holding.held.empty() && holding.held.front().ready) {
-    Job job = std::move(holding.held.front().job);
-    holding.held.pop_front();
-    pass_on(*holding.shared, std::move(job));
-  }
 }
 
 void SerialWorkQueue::work_on(const std::shared_ptr<Shared>& shared) {

@@ -8,13 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "bridge/page_call_order.hpp"
 #include "bridge/work_queue.hpp"
 
 namespace brindlex {
@@ -67,26 +67,14 @@ class SerialWorkQueue final : public WorkQueue {
     std::atomic<unsigned> page_generation = 0;
     std::atomic<bool> closed = false;  // the queue has gone: answers are not delivered
   };
-  // The calls held behind an input; the owner thread's only.
-  struct Held {
-    std::uint64_t number;
-    Job job;
-    bool ready;
-  };
-  struct Holding {
-    std::shared_ptr<Shared> shared;
-    std::deque<Held> held;
-    std::uint64_t next_number = 0;
-  };
   class Delivery;
 
   static void pass_on(Shared& shared, Job job);
-  static void pass_on_ready(Holding& holding);
   static void work_on(const std::shared_ptr<Shared>& shared);
-  Job job_of(FileWork work, Responder responder, WorkKind kind) const;
 
   std::shared_ptr<Shared> m_shared;
-  std::shared_ptr<Holding> m_holding;
+  // The calls held behind an input, in order; the owner thread's only.
+  PageCallOrder m_order;
   std::thread m_worker;
 };
 

@@ -5,22 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "arriving_input.hpp"
+
 namespace brindlex {
 namespace {
 
-// Content the test lets arrive when it chooses.
-struct ArrivingInput : WorkInput {
-  void when_settled(std::move_only_function<void()> settled) override {
-    if (arrived) return settled();
-    waiting = std::move(settled);
-  }
-  void arrive() {
-    arrived = true;
-    if (waiting) std::exchange(waiting, nullptr)();
-  }
-  bool arrived = false;
-  std::move_only_function<void()> waiting;
-};
+using testing::ArrivingInput;
 
 // Records the calls passed on, by name, and every answer the page gets.
 struct OrderProbe {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "arriving_input.hpp"
+
 #include "replies.hpp"
 #include "watchdog.hpp"
 
@@ -83,19 +85,7 @@ class Gate {
   bool m_open = false;
 };
 
-// Content the test lets arrive when it chooses, on its own thread.
-struct ArrivingInput : WorkInput {
-  void when_settled(std::move_only_function<void()> settled) override {
-    if (arrived) return settled();
-    waiting = std::move(settled);
-  }
-  void arrive() {
-    arrived = true;
-    if (waiting) std::exchange(waiting, nullptr)();
-  }
-  bool arrived = false;
-  std::move_only_function<void()> waiting;
-};
+using testing::ArrivingInput;
 
 struct Answer {
   std::string name;
@@ -219,7 +209,8 @@ TEST(SerialWorkQueue, LeavingDropsTheWaitingReadsAndRunsTheWrites) {
   probe.run("lire-apres", WorkKind::reading);
   EXPECT_TRUE(probe.queue->busy());
   gate.open();
-  ASSERT_TRUE(probe.mailbox.run_when(6));
+  // The held read was answered as the page left; the others come by post.
+  ASSERT_TRUE(probe.mailbox.run_when(5));
 
   struct Expected {
     const char* name;
