@@ -52,6 +52,7 @@ expect 'VALUE "ProductVersion", "0.1.0"'
 expect 'VALUE "Translation", 0x0, 1200'
 expect '1 24 /* RT_MANIFEST */'
 expect 'Microsoft.Windows.Common-Controls'
+expect 'PerMonitorV2'
 expect '6595b64144ccf1df'
 
 # The group's sizes, in the order of the .ico: 16, 32, 48, 64, 128, 256 (0).

@@ -28,30 +28,55 @@ void register_window_class(WNDPROC procedure) {
   RegisterClassExW(&window_class);
 }
 
-// What the frame adds around a content area, at the system's metrics.
-Size frame_size() {
-  RECT area{0, 0, 100, 100};
-  AdjustWindowRectEx(&area, window_style, FALSE, 0);
-  return {area.right - area.left - 100, area.bottom - area.top - 100};
+// The window's pixels per logical pixel: the monitor's scale, with
+// per-monitor DPI awareness (see the manifest).
+double scale_of(HWND window) {
+  const UINT dpi = GetDpiForWindow(window);
+  return dpi == 0 ? 1.0 : static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI;
 }
 
-Size work_area_size() {
-  RECT area{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  return {area.right - area.left, area.bottom - area.top};
+int to_pixels(int logical, double scale) { return static_cast<int>(logical * scale + 0.5); }
+int to_logical(int pixels, double scale) { return static_cast<int>(pixels / scale); }
+
+// What the frame adds around a content area, in logical pixels.
+Size frame_size(HWND window) {
+  RECT area{0, 0, 100, 100};
+  AdjustWindowRectExForDpi(&area, window_style, FALSE, 0, GetDpiForWindow(window));
+  const double scale = scale_of(window);
+  return {to_logical(area.right - area.left - 100, scale), to_logical(area.bottom - area.top - 100, scale)};
+}
+
+// The work area of the monitor the window is on, in logical pixels.
+Size work_area_size(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof(monitor);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  const double scale = scale_of(window);
+  return {to_logical(monitor.rcWork.right - monitor.rcWork.left, scale),
+          to_logical(monitor.rcWork.bottom - monitor.rcWork.top, scale)};
+}
+
+// The window's outer size for a content size, in the monitor's pixels.
+SIZE outer_pixels(HWND window, Size content) {
+  const Size frame = frame_size(window);
+  const double scale = scale_of(window);
+  return {to_pixels(content.width + frame.width, scale), to_pixels(content.height + frame.height, scale)};
 }
 
 }  // namespace
 
 MainWindow::MainWindow(MainWindowEvents events) : m_events(std::move(events)) {
   register_window_class(&MainWindow::procedure);
-  const Size frame = frame_size();
-  const WindowSizes sizes = fit_window_sizes(work_area_size(), frame);
   const std::wstring title = wide_from_utf8(product_name);
+  // Made first and sized after: the monitor's scale is known only once
+  // the window is on it.
   HWND window = CreateWindowExW(0, window_class_name, title.c_str(), window_style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                sizes.initial.width + frame.width, sizes.initial.height + frame.height, nullptr,
-                                nullptr, GetModuleHandleW(nullptr), this);
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   m_window.reset(window);
+  if (window == nullptr) return;
+  const WindowSizes sizes = fit_window_sizes(work_area_size(window), frame_size(window));
+  const SIZE outer = outer_pixels(window, sizes.initial);
+  SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::show() {
@@ -89,10 +114,17 @@ LRESULT MainWindow::handle_message(HWND window, UINT message, WPARAM wparam, LPA
       return 0;
     }
     case WM_GETMINMAXINFO: {
-      const Size frame = frame_size();
-      const WindowSizes sizes = fit_window_sizes(work_area_size(), frame);
-      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-      limits->ptMinTrackSize = {sizes.minimum.width + frame.width, sizes.minimum.height + frame.height};
+      const WindowSizes sizes = fit_window_sizes(work_area_size(window), frame_size(window));
+      const SIZE minimum = outer_pixels(window, sizes.minimum);
+      reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {minimum.cx, minimum.cy};
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: the system's suggestion keeps
+      // the same size in logical pixels.
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
     case WM_TIMER:
