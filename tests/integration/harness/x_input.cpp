@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace brindlex::integration {
 namespace {
@@ -66,7 +67,13 @@ bool XInput::key(std::string_view keys) const { return xdotool({"key", std::stri
 bool XInput::type(std::string_view text) const { return xdotool({"type", std::string(text)}); }
 
 bool XInput::focus(WindowId window, bool window_manager) const {
-  return xdotool({window_manager ? "windowactivate" : "windowfocus", "--sync", std::to_string(window)});
+  // A window mapped a moment ago may not take the focus yet (the window
+  // manager is still framing it, on a loaded machine): asked again, briefly.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(200ms);
+    if (xdotool({window_manager ? "windowactivate" : "windowfocus", "--sync", std::to_string(window)})) return true;
+  }
+  return false;
 }
 
 TopLevelWatch::TopLevelWatch(const std::string& display) {
