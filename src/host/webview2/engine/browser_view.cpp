@@ -80,6 +80,8 @@ class EngineBrowserView final : public BrowserView {
 
   void fit(RECT client) override { m_controller->put_Bounds(client); }
 
+  void post_event(const std::string& event_json) override { m_messages.post_event(event_json); }
+
   void navigate(const std::string& address) override {
     m_guard.host_navigates(address);
     const std::wstring wide = wide_from_utf8(address);
