@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/menu_operations.hpp"
 #include "host/webview2/habits/menus/rgba_icon.hpp"
 #include "host/webview2/habits/menus/tray_icons.hpp"
 #include "host/webview2/habits/menus/tray_operations.hpp"
@@ -117,6 +118,26 @@ class TrayIconsOnAWindow : public ::testing::Test {
   int count(DWORD message) const {
     return static_cast<int>(std::ranges::count_if(m_calls, [&](const ShellCall& call) { return call.message == message; }));
   }
+  UINT pick(HMENU menu) {
+    for (int at = 0; at < GetMenuItemCount(menu); ++at) {
+      wchar_t text[64] = {};
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof(info);
+      info.fMask = MIIM_STRING | MIIM_ID;
+      info.dwTypeData = text;
+      info.cch = static_cast<UINT>(std::size(text));
+      if (!GetMenuItemInfoW(menu, static_cast<UINT>(at), TRUE, &info)) continue;
+      if (at == 0) m_shown_menus.emplace_back(text);
+      if (!m_pick.empty() && m_pick == text) return info.wID;
+    }
+    return 0;
+  }
+  CommandResult run_menu(std::string_view name, const json& arguments) {
+    std::optional<CommandResult> result;
+    Responder responder([&](PreparedReply reply) { result = testing::result_of_reply(reply); });
+    EXPECT_TRUE(run_menu_operation(name, CallArguments(arguments), m_menus, responder)) << name;
+    return result.value_or(command_failure("(no answer)"));
+  }
   void pump() {
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
@@ -126,7 +147,13 @@ class TrayIconsOnAWindow : public ::testing::Test {
   testing::MessageWindow m_window;
   std::vector<ShellCall> m_calls;
   bool m_shell_accepts = true;
-  WindowMenus m_menus{m_window.handle(), WindowMenuHooks{}};
+  std::vector<json> m_events;
+  std::vector<std::wstring> m_shown_menus;  // each pop-up's first entry
+  std::wstring m_pick;                      // the entry to choose, by text; none: close
+  WindowMenus m_menus{m_window.handle(),
+                      WindowMenuHooks{[this](const std::string& event) { m_events.push_back(json::parse(event)); }, {},
+                                      [](std::move_only_function<void()> task) { task(); },
+                                      [this](HMENU menu, POINT) { return pick(menu); }}};
   TrayIcons m_trays{m_window.handle(), m_menus, [this](DWORD message, NOTIFYICONDATAW* data) {
                       m_calls.push_back({message, data->uID, data->szTip, (data->dwState & NIS_HIDDEN) != 0,
                                          data->hIcon != nullptr});
@@ -198,6 +225,38 @@ TEST_F(TrayIconsOnAWindow, ARefusingShellIsAnAnswerAndTheRestartTriesAgain) {
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().starts_with("La zone de notification a refusé l'icône : a")) << refused.error();
   EXPECT_EQ(run("host:tray|get", {{"id", "a"}}).value_or(json("?")), nullptr);
+}
+
+TEST_F(TrayIconsOnAWindow, PopupsAnswerTheChosenEntryOrNothing) {
+  ASSERT_TRUE(run_menu("host:menu|new", {{"id", "m"}, {"items", json::parse(R"([{"id": "a", "text": "_Un"}, {"id": "b", "text": "Deux"}])")}}));
+  m_pick = L"Deux";
+  EXPECT_EQ(run_menu("host:menu|popup", {{"menu", "m"}, {"x", 5}, {"y", 6}}).value_or(json()), "b");
+  ASSERT_EQ(m_events.size(), 1u);
+  EXPECT_EQ(m_events[0]["payload"], (json{{"id", "b"}, {"menu", "m"}}));
+  m_pick.clear();
+  EXPECT_EQ(run_menu("host:menu|popup", {{"menu", "m"}}).value_or(json("?")), nullptr);
+  EXPECT_EQ(m_shown_menus, (std::vector<std::wstring>{L"&Un", L"&Un"}));
+  EXPECT_EQ(m_events.size(), 1u);
+  EXPECT_FALSE(run_menu("host:menu|popup", {{"menu", "nowhere"}}));
+}
+
+TEST_F(TrayIconsOnAWindow, ClicksOpenTheIconsMenuAndChoicesNameTheIcon) {
+  ASSERT_TRUE(run_menu("host:menu|new", {{"id", "m"}, {"items", json::parse(R"([{"id": "a", "text": "Ouvrir"}])")}}));
+  ASSERT_TRUE(run("host:tray|new", {{"id", "t"}, {"menu", "m"}}));
+  const UINT number = m_calls.at(0).number;
+  m_pick = L"Ouvrir";
+  SendMessageW(m_window.handle(), TrayIcons::callback_message, number, WM_RBUTTONUP);
+  ASSERT_EQ(m_events.size(), 1u);
+  EXPECT_EQ(m_events[0]["payload"], (json{{"id", "a"}, {"menu", "m"}, {"tray", "t"}}));
+  SendMessageW(m_window.handle(), TrayIcons::callback_message, number, WM_LBUTTONUP);
+  EXPECT_EQ(m_events.size(), 2u);
+  // Asked not to, a left click opens nothing; moving over the icon never does.
+  ASSERT_TRUE(run("host:tray|set_show_menu_on_left_click", {{"id", "t"}, {"show", false}}));
+  EXPECT_EQ(run("host:tray|get", {{"id", "t"}}).value_or(json())["show_menu_on_left_click"], false);
+  SendMessageW(m_window.handle(), TrayIcons::callback_message, number, WM_LBUTTONUP);
+  SendMessageW(m_window.handle(), TrayIcons::callback_message, number, WM_MOUSEMOVE);
+  EXPECT_EQ(m_shown_menus.size(), 2u);
+  EXPECT_EQ(m_events.size(), 2u);
 }
 
 // The real shell under Wine: without a desktop, Wine may have no

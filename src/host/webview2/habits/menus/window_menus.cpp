@@ -94,10 +94,15 @@ std::optional<std::string> WindowMenus::track(const std::string& menu, POINT scr
   if (!shown) return std::nullopt;
   // Without the foreground, a tray icon's menu would stay open when the
   // user clicks elsewhere; the empty message after lets it close at once.
-  SetForegroundWindow(m_window);
-  const auto picked = static_cast<UINT>(TrackPopupMenuEx(shown.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                                         screen.x, screen.y, m_window, nullptr));
-  PostMessageW(m_window, WM_NULL, 0, 0);
+  UINT picked = 0;
+  if (m_hooks.track_menu) {
+    picked = m_hooks.track_menu(shown.get(), screen);
+  } else {
+    SetForegroundWindow(m_window);
+    picked = static_cast<UINT>(TrackPopupMenuEx(shown.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.x,
+                                                screen.y, m_window, nullptr));
+    PostMessageW(m_window, WM_NULL, 0, 0);
+  }
   const auto item = m_ids.item_for(picked);
   if (!item) return std::nullopt;
   chosen(*item, tray);

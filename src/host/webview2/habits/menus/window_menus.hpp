@@ -29,6 +29,9 @@ struct WindowMenuHooks {
   // Runs a function on a later turn of the window's message loop, where a
   // menu's own loop holds up no engine event.
   std::function<void(std::move_only_function<void()>)> later;
+  // Shows a pop-up and answers the chosen number, or 0; none is
+  // TrackPopupMenuEx. Tests choose in its place.
+  std::function<UINT(HMENU menu, POINT screen)> track_menu{};
 };
 
 class WindowMenus final : public MenuPlaces {
