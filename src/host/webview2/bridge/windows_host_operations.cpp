@@ -7,7 +7,9 @@
 #include "base/io_error.hpp"
 #include "base/wide_text.hpp"
 #include "bridge/access_policy.hpp"
+#include "bridge/menu_operations.hpp"
 #include "bridge/operation_arguments.hpp"
+#include "host/webview2/habits/menus/tray_operations.hpp"
 
 namespace brindlex::windows {
 namespace {
@@ -21,7 +23,15 @@ void WindowsHostOperations::run(std::string_view name, const CallArguments& argu
   const OperationArguments call{name, arguments};
   if (name == "host:opener|open_url") return open_url(call, std::move(responder));
   if (name == "host:dialog|message") return show_message(call, std::move(responder));
+  if (run_menu_operation(name, arguments, m_menus, responder)) return;
+  if (run_tray_operation(name, arguments, m_trays, responder)) return;
   responder.answer(command_failure(unavailable_text + std::string(name)));
+}
+
+std::optional<LRESULT> WindowsHostOperations::window_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  // A menu's command has no notification code and no control.
+  if (message == WM_COMMAND && HIWORD(wparam) == 0 && lparam == 0 && m_menus.command(LOWORD(wparam))) return 0;
+  return m_trays.window_message(message, wparam, lparam);
 }
 
 void WindowsHostOperations::open_url(const OperationArguments& call, Responder responder) {

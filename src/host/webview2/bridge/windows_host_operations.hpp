@@ -8,9 +8,14 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "bridge/host_operations.hpp"
 #include "bridge/operation_arguments.hpp"
+#include "host/webview2/habits/menus/tray_icons.hpp"
+#include "host/webview2/habits/menus/window_menus.hpp"
 
 namespace brindlex::windows {
 
@@ -19,9 +24,20 @@ using LaterOnWindowThread = std::function<void(std::move_only_function<void()>)>
 
 class WindowsHostOperations final : public HostOperations {
  public:
-  WindowsHostOperations(HWND window, LaterOnWindowThread later) : m_window(window), m_later(std::move(later)) {}
+  // `post_event` sends a host event's JSON to the page, `edit` runs one of
+  // the page's editing commands, for the menus' choices.
+  WindowsHostOperations(HWND window, LaterOnWindowThread later,
+                        std::function<void(const std::string& event_json)> post_event = {},
+                        std::function<void(std::string_view command)> edit = {})
+      : m_window(window),
+        m_later(std::move(later)),
+        m_menus(window, WindowMenuHooks{std::move(post_event), std::move(edit), m_later}),
+        m_trays(window, m_menus) {}
 
   void run(std::string_view name, const CallArguments& arguments, PageClass caller, Responder responder) override;
+  // The menu bar's commands and the tray icons' messages, from the
+  // window's procedure; nothing for other messages.
+  std::optional<LRESULT> window_message(UINT message, WPARAM wparam, LPARAM lparam);
 
   static constexpr const char* unavailable_text = "Opération indisponible dans cette version pour Windows : ";
 
@@ -31,6 +47,8 @@ class WindowsHostOperations final : public HostOperations {
 
   HWND m_window;
   LaterOnWindowThread m_later;
+  WindowMenus m_menus;
+  TrayIcons m_trays;
 };
 
 }  // namespace brindlex::windows

@@ -84,6 +84,13 @@ class EngineBrowserView final : public BrowserView {
 
   void fit(RECT client) override { m_controller->put_Bounds(client); }
 
+  // Events are for the program's own pages only, judged by the document
+  // the view holds, not the one it may be loading.
+  void post_event(const std::string& event_json) override {
+    const std::optional<Origin> top = m_messages.calls().committed_top();
+    if (top && is_embedded_origin(*top)) m_messages.post_event(event_json);
+  }
+
   void navigate(const std::string& address) override {
     m_guard.host_navigates(address);
     const std::wstring wide = wide_from_utf8(address);

@@ -49,6 +49,9 @@ class BrowserView {
   // The script's result as JSON text, or the engine's failure.
   virtual void run_script(const std::wstring& script,
                           std::move_only_function<void(HRESULT, std::string result_json)> done) = 0;
+  // Sends a host event ({event, payload} as JSON) to the top document,
+  // when it is one of the program's own pages.
+  virtual void post_event(const std::string& /*event_json*/) {}
 };
 
 using BrowserViewDone = std::move_only_function<void(HRESULT, std::unique_ptr<BrowserView>)>;

@@ -126,7 +126,16 @@ int run_application(std::span<const EmbeddedFile> pages) {
   SerialWorkQueue files(later.poster());
   SerialWorkQueue desktop_work(later.poster());
   DeferredDialogs dialogs(window.handle(), later.poster());
-  WindowsHostOperations operations(window.handle(), later.poster());
+  WindowsHostOperations operations(
+      window.handle(), later.poster(),
+      [&browser](const std::string& event_json) {
+        if (browser) browser->post_event(event_json);
+      },
+      [&browser](std::string_view command) {
+        if (browser) browser->run_script(L"document.execCommand(\"" + wide_from_utf8(command) + L"\")", [](HRESULT, std::string) {});
+      });
+  const auto menu_messages = window.hook_messages(
+      [&operations](UINT message, WPARAM wparam, LPARAM lparam) { return operations.window_message(message, wparam, lparam); });
 
   const std::optional<std::string> data_folder = app_data_folder();
   BrowserSetup setup{

@@ -106,6 +106,9 @@ LRESULT CALLBACK MainWindow::procedure(HWND window, UINT message, WPARAM wparam,
 // `window` rather than m_window: the first messages come while the
 // window is being made, before m_window holds it.
 LRESULT MainWindow::handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (m_hook) {
+    if (const auto answered = m_hook(message, wparam, lparam)) return *answered;
+  }
   switch (message) {
     case WM_SIZE: {
       RECT client{};

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace brindlex::windows {
@@ -41,11 +42,31 @@ class MainWindow {
   // Goes now; the events' `destroyed` follows.
   void close() { m_window.reset(); }
 
+  // Messages that other owners handle (menu commands, tray icon clicks,
+  // Explorer's restart): an answer ends the message there. The hook holds
+  // until the scope it answers goes.
+  using MessageHook = std::function<std::optional<LRESULT>(UINT message, WPARAM wparam, LPARAM lparam)>;
+  class HookScope {
+   public:
+    explicit HookScope(MainWindow& window) : m_window(window) {}
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+    ~HookScope() { m_window.m_hook = nullptr; }
+
+   private:
+    MainWindow& m_window;
+  };
+  [[nodiscard]] HookScope hook_messages(MessageHook hook) {
+    m_hook = std::move(hook);
+    return HookScope(*this);
+  }
+
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   MainWindowEvents m_events;
+  MessageHook m_hook;
   OwnedWindow m_window;
 };
 

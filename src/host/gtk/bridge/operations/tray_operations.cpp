@@ -2,6 +2,7 @@
 // then changed and removed by id.
 #include "host/gtk/habits/menus/tray_icons.hpp"
 #include "host/gtk/bridge/operations/argument_readers.hpp"
+#include "menus/tray_texts.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -42,7 +43,7 @@ Argument<GObjectPtr<GdkPixbuf>> optional_image(OperationCall& call) {
     const auto member = call.optional_value(form.first);
     if (!member) return std::unexpected(member.error());
     if (*member == nullptr) continue;
-    if (chosen != nullptr) return std::unexpected("Une seule image à la fois : icon_path, icon_bytes ou icon_image");
+    if (chosen != nullptr) return std::unexpected(std::string(menus::one_tray_image_text));
     chosen = &form;
   }
   if (chosen == nullptr) return GObjectPtr<GdkPixbuf>();

@@ -55,10 +55,7 @@ void MenuHost::chosen(const std::string& id, bool checked, const std::optional<s
   }
   if ((*item)->action != menus::MenuAction::none) return act((*item)->action);
 
-  nlohmann::json payload{{"id", id}, {"menu", (*item)->menu}};
-  if ((*item)->kind == menus::ItemKind::check) payload["checked"] = checked;
-  if (tray) payload["tray"] = *tray;
-  m_events.emit(menu_item_event, payload);
+  m_events.emit(menu_item_event, menus::menu_choice_payload(**item, checked, tray));
 }
 
 void MenuHost::act(menus::MenuAction action) {

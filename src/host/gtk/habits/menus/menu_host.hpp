@@ -15,11 +15,12 @@
 #include "bridge/responder.hpp"
 #include "host/gtk/bridge/event_hub.hpp"
 #include "host/gtk/habits/menus/menu_view.hpp"
+#include "menus/menu_choice.hpp"
 #include "menus/menu_model.hpp"
 
 namespace brindlex::host {
 
-inline constexpr std::string_view menu_item_event = "brindlex://menu-item";
+inline constexpr std::string_view menu_item_event = menus::menu_item_event;
 
 class MenuHost {
  public:

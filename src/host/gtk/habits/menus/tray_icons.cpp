@@ -7,6 +7,7 @@
 
 #include "base/io_error.hpp"
 #include "base/utf8.hpp"
+#include "menus/tray_texts.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -15,10 +16,6 @@ namespace fs = std::filesystem;
 using FoundFn = std::move_only_function<void(bool)>;
 
 constexpr int tray_host_timeout_ms = 5000;
-
-std::string unknown_icon_text(std::string_view id) {
-  return "Icône de zone de notification inconnue : " + std::string(id);
-}
 
 void on_watcher_answer(GObject* source, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<FoundFn> done(static_cast<FoundFn*>(data));
@@ -90,14 +87,14 @@ void TrayIcons::find_tray_host(std::move_only_function<void(bool found)> done) {
 
 menus::Result<TrayIcons::Icon*> TrayIcons::find(std::string_view id) const {
   const auto found = m_icons.find(id);
-  if (found == m_icons.end()) return std::unexpected(unknown_icon_text(id));
+  if (found == m_icons.end()) return std::unexpected(menus::unknown_tray_icon_text(id));
   return found->second.get();
 }
 
 menus::Result<void> TrayIcons::check(const TraySettings& settings) const {
   if (settings.id) {
-    if (settings.id->empty()) return std::unexpected("Identifiant d'icône vide");
-    if (m_icons.contains(*settings.id)) return std::unexpected("Identifiant d'icône déjà pris : " + *settings.id);
+    if (settings.id->empty()) return std::unexpected(std::string(menus::empty_tray_id_text));
+    if (m_icons.contains(*settings.id)) return std::unexpected(menus::taken_tray_id_text(*settings.id));
   }
   if (settings.menu) {
     if (const auto menu = m_menus.model().find_menu(*settings.menu); !menu) return std::unexpected(menu.error());
@@ -178,7 +175,7 @@ menus::Result<std::string> TrayIcons::add(TraySettings settings) {
 
 menus::Result<void> TrayIcons::remove(std::string_view id) {
   const auto found = m_icons.find(id);
-  if (found == m_icons.end()) return std::unexpected(unknown_icon_text(id));
+  if (found == m_icons.end()) return std::unexpected(menus::unknown_tray_icon_text(id));
   m_icons.erase(found);
   return {};
 }
