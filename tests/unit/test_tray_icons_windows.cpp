@@ -151,7 +151,9 @@ class TrayIconsOnAWindow : public ::testing::Test {
   std::vector<std::wstring> m_shown_menus;  // each pop-up's first entry
   std::wstring m_pick;                      // the entry to choose, by text; none: close
   WindowMenus m_menus{m_window.handle(),
-                      WindowMenuHooks{[this](const std::string& event) { m_events.push_back(json::parse(event)); }, {},
+                      WindowMenuHooks{[this](std::string_view event, const json& payload) {
+                                        m_events.push_back(json{{"event", event}, {"payload", payload}});
+                                      }, {},
                                       [](std::move_only_function<void()> task) { task(); },
                                       [this](HMENU menu, POINT) { return pick(menu); }}};
   TrayIcons m_trays{m_window.handle(), m_menus, [this](DWORD message, NOTIFYICONDATAW* data) {

@@ -174,12 +174,14 @@ class WindowMenuBar : public ::testing::Test {
   testing::MessageWindow m_window;
   std::vector<json> m_events;
   std::vector<std::string> m_edits;
-  WindowsHostOperations m_operations{
-      m_window.handle(), [](std::move_only_function<void()> task) { task(); },
-      [this](const std::string& event) { m_events.push_back(json::parse(event)); },
-      [this](std::string_view command) { m_edits.emplace_back(command); }};
+  PageEvents m_page_events{[this](const json& message) { m_events.push_back(message); }};
+  WindowsHostOperations m_operations{m_window.handle(), [](std::move_only_function<void()> task) { task(); },
+                                     m_page_events,
+                                     [this](std::string_view command) { m_edits.emplace_back(command); }};
   void SetUp() override {
     ASSERT_NE(m_window.handle(), nullptr);
+    // The page listens for its menus' choices, as a page does.
+    ASSERT_TRUE(run("host:event|listen", {{"event", "brindlex://menu-item"}}));
     m_window.handle_messages = [this](UINT message, WPARAM wparam, LPARAM lparam) {
       return m_operations.window_message(message, wparam, lparam);
     };

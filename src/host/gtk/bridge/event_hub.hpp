@@ -1,38 +1,36 @@
 #pragma once
-// Host → page events. Listeners are registered through the policy-checked
-// `host:event|listen`, so only built-in pages can hold any; an event is
-// delivered only while the window shows a built-in page.
+// Host → page events in the GTK window: the shared listener book
+// (bridge/page_events.hpp), delivered into the bridge's script world while
+// the window shows one of the program's own pages.
 
 #include <webkit2/webkit2.h>
 
-#include <map>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/page_events.hpp"
 #include "host/gtk/signal_connection.hpp"
 
 namespace brindlex::host {
 
-inline constexpr std::string_view drag_drop_event = "brindlex://drag-drop";
-
 class EventHub {
  public:
+  EventHub();
   void attach(WebKitWebView* view);
-
-  int listen(std::string event);
-  void unlisten(int id);
+  int listen(std::string event) { return m_events.listen(std::move(event)); }
+  void unlisten(int id) { m_events.unlisten(id); }
   // Delivers to every listener of `event` in the window's page.
-  void emit(std::string_view event, const nlohmann::json& payload);
+  void emit(std::string_view event, const nlohmann::json& payload) { m_events.emit(event, payload); }
+  PageEvents& page_events() { return m_events; }
 
  private:
-  void forget_listeners() { m_listeners.clear(); }
+  void deliver(const nlohmann::json& message);
 
   WebKitWebView* m_view = nullptr;
   SignalConnection m_page_changes;
-  std::map<int, std::string> m_listeners;  // id → event name
-  int m_next_id = 1;
+  PageEvents m_events;
 };
 
 }  // namespace brindlex::host

@@ -23,6 +23,7 @@ void WindowsHostOperations::run(std::string_view name, const CallArguments& argu
   const OperationArguments call{name, arguments};
   if (name == "host:opener|open_url") return open_url(call, std::move(responder));
   if (name == "host:dialog|message") return show_message(call, std::move(responder));
+  if (run_event_operation(name, arguments, m_events, responder)) return;
   if (run_menu_operation(name, arguments, m_menus, responder)) return;
   if (run_tray_operation(name, arguments, m_trays, responder)) return;
   responder.answer(command_failure(unavailable_text + std::string(name)));

@@ -1,6 +1,8 @@
 #pragma once
 // The host operations of the Windows window. Links go to the system's
 // handler for their scheme (ShellExecuteW), message boxes are MessageBoxW,
+// events, menus and tray icons are the shared operations over this
+// window's own (Win32 menus, Shell_NotifyIconW); message boxes are
 // shown on a later turn of the window's loop so that no engine event
 // waits on a modal loop. Operations this host does not offer yet fail
 // with a French text that names them; the page goes on.
@@ -14,6 +16,7 @@
 
 #include "bridge/host_operations.hpp"
 #include "bridge/operation_arguments.hpp"
+#include "bridge/page_events.hpp"
 #include "host/webview2/habits/menus/tray_icons.hpp"
 #include "host/webview2/habits/menus/window_menus.hpp"
 
@@ -24,14 +27,17 @@ using LaterOnWindowThread = std::function<void(std::move_only_function<void()>)>
 
 class WindowsHostOperations final : public HostOperations {
  public:
-  // `post_event` sends a host event's JSON to the page, `edit` runs one of
-  // the page's editing commands, for the menus' choices.
-  WindowsHostOperations(HWND window, LaterOnWindowThread later,
-                        std::function<void(const std::string& event_json)> post_event = {},
+  // `events` holds the page's listeners; `edit` runs one of the page's
+  // editing commands, for the menus' choices.
+  WindowsHostOperations(HWND window, LaterOnWindowThread later, PageEvents& events,
                         std::function<void(std::string_view command)> edit = {})
       : m_window(window),
         m_later(std::move(later)),
-        m_menus(window, WindowMenuHooks{std::move(post_event), std::move(edit), m_later}),
+        m_events(events),
+        m_menus(window, WindowMenuHooks{[&events](std::string_view event, const nlohmann::json& payload) {
+                                          events.emit(event, payload);
+                                        },
+                                        std::move(edit), m_later}),
         m_trays(window, m_menus) {}
 
   void run(std::string_view name, const CallArguments& arguments, PageClass caller, Responder responder) override;
@@ -47,6 +53,7 @@ class WindowsHostOperations final : public HostOperations {
 
   HWND m_window;
   LaterOnWindowThread m_later;
+  PageEvents& m_events;
   WindowMenus m_menus;
   TrayIcons m_trays;
 };

@@ -14,6 +14,7 @@
 #include "bridge/call_pipeline.hpp"
 #include "bridge/loader_address.hpp"
 #include "bridge/origin.hpp"
+#include "bridge/page_events.hpp"
 #include "bridge/serial_work_queue.hpp"
 #include "commands/app_state.hpp"
 #include "commands/server_url.hpp"
@@ -126,11 +127,13 @@ int run_application(std::span<const EmbeddedFile> pages) {
   SerialWorkQueue files(later.poster());
   SerialWorkQueue desktop_work(later.poster());
   DeferredDialogs dialogs(window.handle(), later.poster());
+  // Events go out while the window shows one of the program's own pages
+  // (the view checks); a new document starts without listeners.
+  PageEvents events([&browser](const nlohmann::json& message) {
+    if (browser) browser->post_event(message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  });
   WindowsHostOperations operations(
-      window.handle(), later.poster(),
-      [&browser](const std::string& event_json) {
-        if (browser) browser->post_event(event_json);
-      },
+      window.handle(), later.poster(), events,
       [&browser](std::string_view command) {
         if (browser) browser->run_script(L"document.execCommand(\"" + wide_from_utf8(command) + L"\")", [](HRESULT, std::string) {});
       });
@@ -146,7 +149,11 @@ int run_application(std::span<const EmbeddedFile> pages) {
       .failure_pages = failure_pages,
       .commands = CommandContext{state, dialogs, files, nullptr, &desktop_work},
       .operations = operations,
-      .page_left = [&files] { files.drop_waiting_work(); },
+      .page_left =
+          [&files, &events] {
+            files.drop_waiting_work();
+            events.forget_listeners();
+          },
       .title_changed = [&window](const std::wstring& title) { window.set_title(title); },
       .dialogs = dialogs,
       .notice =

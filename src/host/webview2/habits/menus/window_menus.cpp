@@ -10,11 +10,6 @@
 namespace brindlex::windows {
 namespace {
 
-std::string event_json(std::string_view event, const nlohmann::json& payload) {
-  const nlohmann::json message{{"event", event}, {"payload", payload}};
-  return message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 }  // namespace
 
 WindowMenus::WindowMenus(HWND window, WindowMenuHooks hooks)
@@ -126,9 +121,7 @@ void WindowMenus::chosen(const std::string& id, const std::optional<std::string>
     refresh_all(id);
   }
   if ((*item)->action != menus::MenuAction::none) return act((*item)->action);
-  if (m_hooks.post_event) {
-    m_hooks.post_event(event_json(menus::menu_item_event, menus::menu_choice_payload(**item, checked, tray)));
-  }
+  if (m_hooks.emit) m_hooks.emit(menus::menu_item_event, menus::menu_choice_payload(**item, checked, tray));
 }
 
 void WindowMenus::act(menus::MenuAction action) {

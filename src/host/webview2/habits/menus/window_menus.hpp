@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <functional>
+
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +24,8 @@
 namespace brindlex::windows {
 
 struct WindowMenuHooks {
-  // A host event's JSON ({event, payload}) for the page.
-  std::function<void(const std::string& event_json)> post_event;
+  // A host event for the page's listeners.
+  std::function<void(std::string_view event, const nlohmann::json& payload)> emit;
   // One of the page's editing commands ("copy", "undo", ...).
   std::function<void(std::string_view command)> edit;
   // Runs a function on a later turn of the window's message loop, where a
