@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/webview2/habits/menus/shortcut_keys.hpp"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -244,6 +246,43 @@ TEST_F(WindowMenuBar, AppMenusAnswerAsOnLinux) {
   const auto refused = run("host:menu|set_as_help_menu", {{"menu", "x"}});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Opération sans équivalent sur ce bureau : host:menu|set_as_help_menu");
+}
+
+}  // namespace
+}  // namespace brindlex::windows
+
+namespace brindlex::windows {
+namespace {
+
+TEST(ShortcutKeys, KeysAreReadAsShortcutsWriteThem) {
+  EXPECT_EQ(shortcut_key_names('S'), std::vector<std::string>{"s"});
+  EXPECT_EQ(shortcut_key_names('7'), std::vector<std::string>{"7"});
+  EXPECT_EQ(shortcut_key_names(VK_F11), std::vector<std::string>{"F11"});
+  EXPECT_EQ(shortcut_key_names(VK_RETURN), std::vector<std::string>{"Return"});
+  EXPECT_EQ(shortcut_key_names(VK_NEXT), std::vector<std::string>{"Page_Down"});
+  EXPECT_EQ(shortcut_key_names(VK_SUBTRACT), (std::vector<std::string>{"minus", "-"}));
+  EXPECT_TRUE(shortcut_key_names(VK_SHIFT).empty());
+}
+
+TEST(ShortcutKeys, ModifiersMustBeExactlyThoseWritten) {
+  const auto ctrl_s = *menus::parse_accelerator("Ctrl+S");
+  EXPECT_TRUE(is_pressed(ctrl_s, 'S', true, false, false));
+  EXPECT_FALSE(is_pressed(ctrl_s, 'S', true, true, false));
+  EXPECT_FALSE(is_pressed(ctrl_s, 'S', false, false, false));
+  // AltGr is Ctrl+Alt on Windows: typing "@" on a French keyboard is no Ctrl shortcut.
+  EXPECT_FALSE(is_pressed(ctrl_s, 'S', true, false, true));
+  EXPECT_TRUE(is_pressed(*menus::parse_accelerator("F5"), VK_F5, false, false, false));
+}
+
+TEST_F(WindowMenuBar, AShortcutOfTheBarActsAsAClickOnItsEntry) {
+  build_bar();
+  EXPECT_TRUE(m_operations.shortcut('S', true, false, false));
+  ASSERT_EQ(m_events.size(), 1u);
+  EXPECT_EQ(m_events[0]["payload"], (json{{"id", "save"}, {"menu", "file"}}));
+  EXPECT_FALSE(m_operations.shortcut('S', false, false, false)) << "plain typing stays the page's";
+  ASSERT_TRUE(run("host:menu|set_enabled", {{"id", "save"}, {"enabled", false}}));
+  EXPECT_FALSE(m_operations.shortcut('S', true, false, false)) << "a disabled entry takes no key";
+  EXPECT_EQ(m_events.size(), 1u);
 }
 
 }  // namespace

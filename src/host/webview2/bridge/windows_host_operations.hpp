@@ -44,6 +44,10 @@ class WindowsHostOperations final : public HostOperations {
   // The menu bar's commands and the tray icons' messages, from the
   // window's procedure; nothing for other messages.
   std::optional<LRESULT> window_message(UINT message, WPARAM wparam, LPARAM lparam);
+  // A key press the web view reports: the window menu's shortcut, if any.
+  bool shortcut(UINT virtual_key, bool ctrl, bool shift, bool alt) {
+    return m_menus.shortcut(virtual_key, ctrl, shift, alt);
+  }
 
   static constexpr const char* unavailable_text = "Opération indisponible dans cette version pour Windows : ";
 

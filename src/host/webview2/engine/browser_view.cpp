@@ -170,6 +170,25 @@ class EngineBrowserView final : public BrowserView {
         [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
           return handle_new_window(args, m_messages.calls().committed_top(), m_setup.trusted);
         }));
+    // Before the zoom keys: a page's own menu shortcut goes first.
+    m_subscriptions.push_back(subscribe<ICoreWebView2AcceleratorKeyPressedEventHandler>(
+        m_controller.get(), &ICoreWebView2Controller::add_AcceleratorKeyPressed,
+        &ICoreWebView2Controller::remove_AcceleratorKeyPressed,
+        [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+          COREWEBVIEW2_KEY_EVENT_KIND kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP;
+          UINT key = 0;
+          if (args == nullptr || !m_setup.shortcut || FAILED(args->get_KeyEventKind(&kind)) ||
+              FAILED(args->get_VirtualKey(&key))) {
+            return S_OK;
+          }
+          // With Alt held, a key comes as a system key.
+          if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN && kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
+            return S_OK;
+          }
+          const auto held = [](int modifier) { return (GetKeyState(modifier) & 0x8000) != 0; };
+          if (m_setup.shortcut(key, held(VK_CONTROL), held(VK_SHIFT), held(VK_MENU))) args->put_Handled(TRUE);
+          return S_OK;
+        }));
     m_subscriptions.push_back(subscribe<ICoreWebView2ProcessFailedEventHandler>(
         view, &ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed,
         [this](ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {

@@ -37,6 +37,8 @@ struct BrowserSetup {
   // that one broke off.
   FileDialogs& dialogs;
   std::function<void(std::string text)> notice;
+  // The window menu's shortcut for a key press, run when there is one.
+  std::function<bool(UINT virtual_key, bool ctrl, bool shift, bool alt)> shortcut;
   // Where the page zoom is kept between runs; none, for this run only.
   std::optional<std::string> zoom_file;
 };

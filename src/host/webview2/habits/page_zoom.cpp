@@ -68,7 +68,10 @@ void PageZoom::attach(ICoreWebView2Controller* controller) {
         if (args == nullptr || FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key))) {
           return S_OK;
         }
-        if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN) return S_OK;
+        BOOL handled = FALSE;
+        if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || (SUCCEEDED(args->get_Handled(&handled)) && handled)) {
+          return S_OK;
+        }
         const auto zoom = zoom_key_of(key, held(VK_CONTROL), held(VK_MENU));
         if (!zoom) return S_OK;
         args->put_Handled(TRUE);

@@ -162,6 +162,9 @@ int run_application(std::span<const EmbeddedFile> pages) {
               MessageBoxW(owner, message.c_str(), L"Brindlex Vellumory", MB_OK | MB_ICONWARNING);
             });
           },
+      .shortcut = [&operations](UINT key, bool ctrl, bool shift, bool alt) {
+        return operations.shortcut(key, ctrl, shift, alt);
+      },
       .zoom_file = data_folder ? std::optional<std::string>(*data_folder + "\\zoom") : std::nullopt,
   };
   const HRESULT requested = create_environment(

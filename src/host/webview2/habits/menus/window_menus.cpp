@@ -1,5 +1,7 @@
 #include "host/webview2/habits/menus/window_menus.hpp"
 
+#include "host/webview2/habits/menus/shortcut_keys.hpp"
+
 #include <cmath>
 #include <utility>
 
@@ -122,6 +124,31 @@ void WindowMenus::chosen(const std::string& id, const std::optional<std::string>
   }
   if ((*item)->action != menus::MenuAction::none) return act((*item)->action);
   if (m_hooks.emit) m_hooks.emit(menus::menu_item_event, menus::menu_choice_payload(**item, checked, tray));
+}
+
+bool WindowMenus::shortcut(UINT virtual_key, bool ctrl, bool shift, bool alt) {
+  if (!m_bar_root) return false;
+  const auto item = entry_with_shortcut(*m_bar_root, virtual_key, ctrl, shift, alt, 0);
+  if (!item) return false;
+  chosen(*item, std::nullopt);
+  return true;
+}
+
+// Depth first, in the order the bar shows them, as a menu bar reads its keys.
+std::optional<std::string> WindowMenus::entry_with_shortcut(const std::string& menu, UINT virtual_key, bool ctrl,
+                                                            bool shift, bool alt, int depth) const {
+  const auto found = m_model.find_menu(menu);
+  if (!found || depth > menus::max_menu_depth) return std::nullopt;
+  for (const std::string& id : (*found)->entries) {
+    const auto item = m_model.find_item(id);
+    if (!item || !(*item)->enabled) continue;
+    if ((*item)->kind == menus::ItemKind::submenu) {
+      if (auto inner = entry_with_shortcut(id, virtual_key, ctrl, shift, alt, depth + 1)) return inner;
+      continue;
+    }
+    if ((*item)->shortcut && is_pressed(*(*item)->shortcut, virtual_key, ctrl, shift, alt)) return id;
+  }
+  return std::nullopt;
 }
 
 void WindowMenus::act(menus::MenuAction action) {

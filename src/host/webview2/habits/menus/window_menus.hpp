@@ -61,9 +61,14 @@ class WindowMenus final : public MenuPlaces {
   std::optional<std::string> track(const std::string& menu, POINT screen, const std::optional<std::string>& tray);
   // Acts on a chosen entry as a click on it would.
   void chosen(const std::string& item, const std::optional<std::string>& tray);
+  // A key press: the enabled entry of the window's menu bar whose
+  // shortcut it is acts as if chosen. False when none has it.
+  bool shortcut(UINT virtual_key, bool ctrl, bool shift, bool alt);
 
  private:
   void act(menus::MenuAction action);
+  std::optional<std::string> entry_with_shortcut(const std::string& menu, UINT virtual_key, bool ctrl, bool shift,
+                                                 bool alt, int depth) const;
   POINT screen_point(std::optional<std::pair<double, double>> at) const;
 
   HWND m_window;
