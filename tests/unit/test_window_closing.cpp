@@ -1,7 +1,7 @@
 // The Windows close sequence, with a stand-in view for the engine and a
 // real (hidden) window for the page's timer.
 
-#include "host/webview2/window/window_closing.hpp"
+#include "host/webview2/safeguards/window_closing.hpp"
 
 #include <gtest/gtest.h>
 

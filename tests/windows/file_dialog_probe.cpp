@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "base/wide_text.hpp"
-#include "host/webview2/item_dialogs.hpp"
+#include "host/webview2/habits/item_dialogs.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "desktop/file_dialog.hpp"
-#include "host/webview2/item_dialogs.hpp"
+#include "host/webview2/habits/item_dialogs.hpp"
 
 namespace brindlex::windows {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "host/webview2/engine/com_callback.hpp"
-#include "host/webview2/engine_probe.hpp"
+#include "host/webview2/startup/engine_probe.hpp"
 
 namespace brindlex::windows {
 namespace {

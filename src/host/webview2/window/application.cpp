@@ -26,10 +26,10 @@
 #include "host/webview2/engine/browser_view.hpp"
 #include "host/webview2/engine/engine_loader.hpp"
 #include "host/webview2/engine/environment_options.hpp"
-#include "host/webview2/fatal_report.hpp"
-#include "host/webview2/program_folder.hpp"
+#include "host/webview2/startup/fatal_report.hpp"
+#include "host/webview2/startup/program_folder.hpp"
 #include "host/webview2/window/main_window.hpp"
-#include "host/webview2/window/window_closing.hpp"
+#include "host/webview2/safeguards/window_closing.hpp"
 #include "shell/failure_page_book.hpp"
 
 namespace brindlex::windows {

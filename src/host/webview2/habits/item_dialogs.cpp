@@ -1,4 +1,4 @@
-#include "host/webview2/item_dialogs.hpp"
+#include "host/webview2/habits/item_dialogs.hpp"
 
 #include <shobjidl.h>
 

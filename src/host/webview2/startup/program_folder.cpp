@@ -1,4 +1,4 @@
-#include "host/webview2/program_folder.hpp"
+#include "host/webview2/startup/program_folder.hpp"
 
 #include <windows.h>
 

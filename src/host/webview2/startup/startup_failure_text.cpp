@@ -1,4 +1,4 @@
-#include "host/webview2/startup_failure_text.hpp"
+#include "host/webview2/startup/startup_failure_text.hpp"
 
 #include <cwchar>
 

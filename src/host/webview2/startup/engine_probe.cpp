@@ -1,4 +1,4 @@
-#include "host/webview2/engine_probe.hpp"
+#include "host/webview2/startup/engine_probe.hpp"
 
 #include <windows.h>
 #include <objbase.h>

@@ -1,4 +1,4 @@
-#include "host/webview2/window/window_closing.hpp"
+#include "host/webview2/safeguards/window_closing.hpp"
 
 #include <string>
 

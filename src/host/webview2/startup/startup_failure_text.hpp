@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/webview2/engine_probe.hpp"
+#include "host/webview2/startup/engine_probe.hpp"
 
 namespace brindlex::windows {
 

@@ -1,4 +1,4 @@
-#include "host/webview2/fatal_report.hpp"
+#include "host/webview2/startup/fatal_report.hpp"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "host/webview2/startup.hpp"
+#include "host/webview2/startup/startup.hpp"
 
-#include "host/webview2/engine_probe.hpp"
-#include "host/webview2/fatal_report.hpp"
-#include "host/webview2/program_folder.hpp"
-#include "host/webview2/startup_failure_text.hpp"
+#include "host/webview2/startup/engine_probe.hpp"
+#include "host/webview2/startup/fatal_report.hpp"
+#include "host/webview2/startup/program_folder.hpp"
+#include "host/webview2/startup/startup_failure_text.hpp"
 
 namespace brindlex::windows {
 
