@@ -43,9 +43,11 @@ std::optional<ReceivedMessage> read_received_message(ICoreWebView2WebMessageRece
   return ReceivedMessage{std::move(*source), std::move(*text)};
 }
 
-FrameMessages::FrameMessages(ICoreWebView2* view, FrameCalls::Handle handle, NavigationCheck may_navigate)
+FrameMessages::FrameMessages(ICoreWebView2* view, FrameCalls::Handle handle, NavigationCheck may_navigate,
+                             PermissionCheck permission)
     : m_view(com_share(view)),
       m_may_navigate(std::move(may_navigate)),
+      m_permission(std::move(permission)),
       m_calls(std::move(handle), [this](FrameTree::FrameId frame, std::string text) { post_to_frame(frame, text); }) {
   watch_view();
 }
@@ -76,6 +78,21 @@ void FrameMessages::watch_view() {
           m_calls.received(FrameTree::top, message->source, message->text);
         }
         return S_OK;
+      }));
+  // Each watched frame answers its own requests; what comes here is the
+  // top document's, or a frame's the engine did not report: that one
+  // is judged as the top only if it has the top's own origin.
+  m_view_subscriptions.push_back(subscribe<ICoreWebView2PermissionRequestedEventHandler>(
+      view, &ICoreWebView2::add_PermissionRequested, &ICoreWebView2::remove_PermissionRequested,
+      [this](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+        COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+        const auto uri = engine_text([&](LPWSTR* out) { return args->get_Uri(out); });
+        if (FAILED(args->get_PermissionKind(&kind)) || !uri) return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+        const auto top = m_calls.frames().committed_address(FrameTree::top);
+        if (!top || document_origin(*top) != document_origin(*uri)) {
+          return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+        }
+        return args->put_State(m_permission(*uri, {}, kind));
       }));
   // An engine too old to report frames leaves their messages unheard:
   // they never reach the pipeline at all.
@@ -132,6 +149,20 @@ void FrameMessages::watch_frame(ICoreWebView2Frame* frame, FrameTree::FrameId pa
         // handler is one of them. A destroyed frame sends nothing meanwhile.
         return S_OK;
       }));
+  if (const auto asking = com_query<ICoreWebView2Frame3>(events)) {
+    subscriptions.push_back(subscribe<ICoreWebView2FramePermissionRequestedEventHandler>(
+        asking.get(), &ICoreWebView2Frame3::add_PermissionRequested, &ICoreWebView2Frame3::remove_PermissionRequested,
+        [this, self](ICoreWebView2Frame*, ICoreWebView2PermissionRequestedEventArgs2* args) {
+          COREWEBVIEW2_PERMISSION_KIND kind = COREWEBVIEW2_PERMISSION_KIND_UNKNOWN_PERMISSION;
+          const auto uri = engine_text([&](LPWSTR* out) { return args->get_Uri(out); });
+          // Answered here, not again by the view's handler.
+          args->put_Handled(TRUE);
+          if (FAILED(args->get_PermissionKind(&kind)) || !uri) {
+            return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+          }
+          return args->put_State(m_permission(*uri, m_calls.frames().ancestor_origins(self), kind));
+        }));
+  }
   if (const auto nested = com_query<ICoreWebView2Frame7>(events)) {
     subscriptions.push_back(subscribe<ICoreWebView2FrameChildFrameCreatedEventHandler>(
         nested.get(), &ICoreWebView2Frame7::add_FrameCreated, &ICoreWebView2Frame7::remove_FrameCreated,

@@ -34,8 +34,14 @@ class FrameMessages {
   // on; one that may not is cancelled before it starts.
   using NavigationCheck = std::function<bool(std::string_view address, bool top)>;
 
+  // The answer to a permission request of the document at `address`,
+  // under the frames whose origins are `ancestors` (nearest first).
+  using PermissionCheck = std::function<COREWEBVIEW2_PERMISSION_STATE(
+      std::string_view address, const std::vector<std::string>& ancestors, COREWEBVIEW2_PERMISSION_KIND kind)>;
+
   // Watches `view` and every frame in it, from now on, until destroyed.
-  FrameMessages(ICoreWebView2* view, FrameCalls::Handle handle, NavigationCheck may_navigate);
+  FrameMessages(ICoreWebView2* view, FrameCalls::Handle handle, NavigationCheck may_navigate,
+                PermissionCheck permission);
   FrameMessages(const FrameMessages&) = delete;
   FrameMessages& operator=(const FrameMessages&) = delete;
 
@@ -56,6 +62,7 @@ class FrameMessages {
 
   ComPtr<ICoreWebView2> m_view;
   NavigationCheck m_may_navigate;
+  PermissionCheck m_permission;
   FrameCalls m_calls;
   // Before the subscriptions, which go first and may still point here.
   std::unordered_map<FrameTree::FrameId, WatchedFrame> m_frames;

@@ -18,6 +18,7 @@
 #include "host/webview2/habits/downloads.hpp"
 #include "host/webview2/habits/new_windows.hpp"
 #include "host/webview2/habits/page_zoom.hpp"
+#include "host/webview2/habits/permissions.hpp"
 #include "shell/crash_rule.hpp"
 #include "shell/failure_page.hpp"
 
@@ -46,6 +47,13 @@ class EngineBrowserView final : public BrowserView {
             [this](std::string_view address, bool top) {
               const std::string current = m_messages.calls().frames().committed_address(FrameTree::top).value_or("");
               return m_guard.allows(address, top, current);
+            },
+            [this](std::string_view address, const std::vector<std::string>& ancestors,
+                   COREWEBVIEW2_PERMISSION_KIND kind) {
+              const std::string origin = document_origin(address);
+              const PageClass page = classify_caller(CallerFrame{origin, ancestors},
+                                                     m_messages.calls().committed_top(), m_setup.trusted);
+              return permission_answer(kind, page);
             }),
         m_pipeline(CallerContext{setup.trusted, [this] { return m_messages.calls().committed_top(); }}, setup.commands,
                    setup.operations),

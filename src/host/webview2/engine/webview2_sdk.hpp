@@ -42,6 +42,7 @@ BRINDLEX_COM_INTERFACE(ICoreWebView2FrameContentLoadingEventHandler);
 BRINDLEX_COM_INTERFACE(ICoreWebView2FrameWebMessageReceivedEventHandler);
 BRINDLEX_COM_INTERFACE(ICoreWebView2FrameDestroyedEventHandler);
 BRINDLEX_COM_INTERFACE(ICoreWebView2FrameChildFrameCreatedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FramePermissionRequestedEventHandler);
 
 // Interfaces the program asks the engine's objects for.
 BRINDLEX_COM_INTERFACE(ICoreWebView2);
@@ -49,6 +50,7 @@ BRINDLEX_COM_INTERFACE(ICoreWebView2Environment);
 BRINDLEX_COM_INTERFACE(ICoreWebView2Controller);
 BRINDLEX_COM_INTERFACE(ICoreWebView2_4);
 BRINDLEX_COM_INTERFACE(ICoreWebView2Frame2);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Frame3);
 BRINDLEX_COM_INTERFACE(ICoreWebView2Frame5);
 BRINDLEX_COM_INTERFACE(ICoreWebView2Frame7);
 BRINDLEX_COM_INTERFACE(ICoreWebView2FrameInfo);
