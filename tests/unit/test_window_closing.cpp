@@ -53,7 +53,7 @@ class Closing : public ::testing::Test {
     m_later.clear();
     for (auto& task : tasks) task();
   }
-  bool wait_for_page_timer() {
+  bool wait_for_timer() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     MSG message{};
     while (std::chrono::steady_clock::now() < until) {
@@ -64,6 +64,13 @@ class Closing : public ::testing::Test {
       Sleep(20);
     }
     return false;
+  }
+  // The page's pagehide and unload handlers have run.
+  void page_departed() {
+    ASSERT_FALSE(m_view.scripts.empty());
+    EXPECT_NE(m_view.scripts.back().find(L"pagehide"), std::wstring::npos);
+    EXPECT_EQ(m_closed, 0) << "not before the page has taken its leave";
+    m_view.answer(S_OK, "true");
   }
 
   HWND m_window = nullptr;
@@ -81,6 +88,7 @@ TEST_F(Closing, APageThatAllowsClosesWithoutAQuestion) {
   EXPECT_NE(m_view.scripts[0].find(L"beforeunload"), std::wstring::npos);
   m_view.answer(S_OK, "false");
   run_later();
+  page_departed();
   EXPECT_EQ(m_closed, 1);
   EXPECT_EQ(m_questions, 0);
 }
@@ -100,6 +108,7 @@ TEST_F(Closing, APageThatObjectsLeavesItToTheUser) {
   m_view.answer(S_OK, "true");
   run_later();
   EXPECT_EQ(m_questions, 2);
+  page_departed();
   EXPECT_EQ(m_closed, 1);
 }
 
@@ -109,6 +118,17 @@ TEST_F(Closing, AScriptThatFailsCountsAsObjecting) {
   m_view.answer(E_FAIL, "");
   run_later();
   EXPECT_EQ(m_questions, 1);
+  page_departed();
+  EXPECT_EQ(m_closed, 1);
+}
+
+TEST_F(Closing, APageThatHangsInItsLeaveStillLetsTheWindowGo) {
+  m_closing->requested();
+  m_view.answer(S_OK, "false");
+  ASSERT_EQ(m_view.scripts.size(), 2u);
+  ASSERT_TRUE(wait_for_timer());
+  EXPECT_EQ(m_closed, 1);
+  m_view.answer(S_OK, "true");  // too late: closed once only
   EXPECT_EQ(m_closed, 1);
 }
 
@@ -116,7 +136,7 @@ TEST_F(Closing, APageThatNeverAnswersIsNotWaitedForForever) {
   m_closing->requested();
   m_closing->requested();  // a second click while the page is asked changes nothing
   EXPECT_EQ(m_view.scripts.size(), 1u);
-  ASSERT_TRUE(wait_for_page_timer());
+  ASSERT_TRUE(wait_for_timer());
   run_later();
   EXPECT_EQ(m_questions, 1);
   // The page's late answer no longer decides anything.

@@ -1,14 +1,15 @@
 // The Windows window's own page scripts, run in Node against a stand-in
 // of the engine's chrome.webview: what the relay posts and passes on, and
 // what the close probe answers.
-//   node check-page-scripts.mjs RELAY_JS PROBE_JS
+//   node check-page-scripts.mjs RELAY_JS PROBE_JS DEPARTURE_JS
 import { readFileSync } from "node:fs";
 import vm from "node:vm";
 import assert from "node:assert/strict";
 
-const [relayPath, probePath] = process.argv.slice(2);
+const [relayPath, probePath, departurePath] = process.argv.slice(2);
 const relay = readFileSync(relayPath, "utf8");
 const probe = readFileSync(probePath, "utf8");
+const departure = readFileSync(departurePath, "utf8");
 
 class StandInEvent extends Event {
   constructor(type, init = {}) {
@@ -102,6 +103,20 @@ check("la question de fermeture", () => {
   assert.equal(probeWith((event) => { event.returnValue = ""; }), false);
   assert.equal(probeWith(undefined, () => "Modifications non enregistrées"), true);
   assert.equal(probeWith(undefined, () => undefined), false);
+});
+
+check("la page prend congé avant la fermeture", () => {
+  const window = new EventTarget();
+  const heard = [];
+  window.addEventListener("pagehide", (event) => {
+    heard.push(event.type);
+    throw new Error("un gestionnaire qui échoue");
+  });
+  window.addEventListener("pagehide", (event) => heard.push(event.type + " 2"));
+  window.addEventListener("unload", (event) => heard.push(event.type));
+  const answer = vm.runInContext(departure, vm.createContext({ window, Event }));
+  assert.equal(answer, true);
+  assert.deepEqual(heard, ["pagehide", "pagehide 2", "unload"]);
 });
 
 process.exit(failures === 0 ? 0 : 1);

@@ -13,5 +13,6 @@ extern const std::string_view link_interceptor_js;
 extern const std::string_view dialog_hooks_js;
 // Run by the host when the window is asked to close, not placed in pages.
 extern const std::string_view beforeunload_probe_js;
+extern const std::string_view page_departure_js;
 
 }  // namespace brindlex::embedded

@@ -1,13 +1,17 @@
 #include "host/webview2/safeguards/window_closing.hpp"
 
 #include <string>
+#include <utility>
 
 #include "base/wide_text.hpp"
 #include "host/webview2/bridge/page_scripts.hpp"
 
 namespace brindlex::windows {
 
-WindowClosing::~WindowClosing() { KillTimer(m_window, page_timer_id); }
+WindowClosing::~WindowClosing() {
+  KillTimer(m_window, page_timer_id);
+  KillTimer(m_window, departure_timer_id);
+}
 
 void WindowClosing::act(CloseDecision::Next next) {
   switch (next) {
@@ -19,8 +23,25 @@ void WindowClosing::act(CloseDecision::Next next) {
       return ask_user();
     case CloseDecision::Next::close:
       KillTimer(m_window, page_timer_id);
-      return m_close_now();
+      return let_the_page_go();
   }
+}
+
+// The page's pagehide and unload handlers run first, a moment at most;
+// then the window goes, whatever they did.
+void WindowClosing::let_the_page_go() {
+  SetTimer(m_window, departure_timer_id, page_patience_ms, nullptr);
+  m_browser.run_script(wide_from_utf8(embedded::page_departure_js),
+                       [self = std::weak_ptr<WindowClosing*>(m_self)](HRESULT, std::string) {
+                         const auto alive = self.lock();
+                         if (alive) (*alive)->close_once();
+                       });
+}
+
+void WindowClosing::close_once() {
+  KillTimer(m_window, departure_timer_id);
+  if (std::exchange(m_closed, true)) return;
+  m_close_now();
 }
 
 void WindowClosing::ask_page() {
@@ -38,6 +59,7 @@ void WindowClosing::ask_page() {
 }
 
 void WindowClosing::timer(UINT_PTR id) {
+  if (id == departure_timer_id) return close_once();
   if (id != page_timer_id) return;
   KillTimer(m_window, page_timer_id);
   if (m_decision.asking_page()) act(m_decision.page_silent());

@@ -4,7 +4,8 @@
 // answer, so the page is asked by a script of ours
 // (beforeunload_probe.js). A page that does not answer in time counts as
 // objecting. The question is a message box, shown on a later turn of the
-// loop.
+// loop. Once the window may close, the page's pagehide and unload handlers
+// run (page_departure.js), since WebView2 gives it neither.
 
 #include <windows.h>
 
@@ -41,12 +42,15 @@ class WindowClosing {
   static bool ask_quit_without_saving(HWND window);
 
   static constexpr UINT_PTR page_timer_id = 0xB71;
+  static constexpr UINT_PTR departure_timer_id = 0xB72;
   static constexpr UINT page_patience_ms = 3000;
 
  private:
   void act(CloseDecision::Next next);
   void ask_page();
   void ask_user();
+  void let_the_page_go();
+  void close_once();
 
   BrowserView& m_browser;
   HWND m_window;
@@ -54,6 +58,7 @@ class WindowClosing {
   std::function<void()> m_close_now;
   AskUser m_ask;
   CloseDecision m_decision;
+  bool m_closed = false;
   // Answers that come after this object has gone are dropped.
   std::shared_ptr<WindowClosing*> m_self = std::make_shared<WindowClosing*>(this);
 };
