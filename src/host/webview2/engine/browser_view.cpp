@@ -13,6 +13,7 @@
 #include "host/webview2/engine/embedded_navigation_guard.hpp"
 #include "host/webview2/engine/embedded_pages.hpp"
 #include "host/webview2/engine/event_subscription.hpp"
+#include "host/webview2/engine/interface_id.hpp"
 #include "host/webview2/engine/task_memory.hpp"
 #include "host/webview2/engine/web_error_status.hpp"
 #include "host/webview2/habits/downloads.hpp"
@@ -126,6 +127,12 @@ class EngineBrowserView final : public BrowserView {
     settings->put_IsZoomControlEnabled(TRUE);
     // Pages reach the desktop through the bridge alone.
     settings->put_AreHostObjectsAllowed(FALSE);
+    // A file dropped on the view would replace the application with the
+    // file itself, and the page's work with it; as on Linux, pages are
+    // not drop targets.
+    if (const auto dropping = com_query<ICoreWebView2Controller4>(m_controller.get())) {
+      dropping->put_AllowExternalDrop(FALSE);
+    }
   }
 
   void place_script(std::vector<std::string_view> scripts, std::size_t index,
