@@ -209,6 +209,12 @@ class EngineBrowserView final : public BrowserView {
         [this](ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {
           COREWEBVIEW2_PROCESS_FAILED_KIND kind = COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED;
           if (args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+          // The engine itself has gone, and the view with it: nothing in
+          // this window can show a page any more.
+          if (kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+            if (m_setup.engine_lost) m_setup.engine_lost();
+            return S_OK;
+          }
           if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED &&
               kind != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE) {
             return S_OK;

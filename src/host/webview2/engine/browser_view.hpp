@@ -37,6 +37,8 @@ struct BrowserSetup {
   // that one broke off.
   FileDialogs& dialogs;
   std::function<void(std::string text)> notice;
+  // The engine's own process has ended: the window can show nothing more.
+  std::function<void()> engine_lost;
   // The window menu's shortcut for a key press, run when there is one.
   std::function<bool(UINT virtual_key, bool ctrl, bool shift, bool alt)> shortcut;
   // Where the page zoom is kept between runs; none, for this run only.

@@ -81,6 +81,14 @@ std::wstring hresult_text(HRESULT result) {
   return text;
 }
 
+// What the window says when the engine ends under it: the work already
+// sent to the program is finished before it ends.
+constexpr const wchar_t* engine_lost_text =
+    L"Le moteur Microsoft Edge WebView2 s'est arrêté. Les enregistrements déjà envoyés seront menés à terme ; "
+    L"relancez Brindlex Vellumory pour continuer.";
+// As a crash: the program did not end by the user's choice.
+constexpr int engine_lost_status = 1;
+
 int engine_start_failure(HRESULT result) {
   return report_fatal_startup(L"le moteur WebView2 n'a pas pu démarrer (code " + hresult_text(result) +
                               L") ; réinstallez Microsoft Edge WebView2 Runtime puis relancez Brindlex Vellumory");
@@ -160,6 +168,14 @@ int run_application(std::span<const EmbeddedFile> pages) {
           [&window, post = later.poster()](std::string text) {
             post([owner = window.handle(), message = wide_from_utf8(text)] {
               MessageBoxW(owner, message.c_str(), L"Brindlex Vellumory", MB_OK | MB_ICONWARNING);
+            });
+          },
+      .engine_lost =
+          [&window, &exit_status, post = later.poster()] {
+            post([&window, &exit_status] {
+              MessageBoxW(window.handle(), engine_lost_text, L"Brindlex Vellumory", MB_OK | MB_ICONERROR);
+              exit_status = engine_lost_status;
+              window.close();
             });
           },
       .shortcut = [&operations](UINT key, bool ctrl, bool shift, bool alt) {
