@@ -112,6 +112,9 @@ const PostedCase posted_cases[] = {
     {"claims_the_server", "17\nhttps://tableur.example\n[\"read_text_file\",false,null]\n{\"path\":\"a\"}",
      "https://autre.example/", {}, "null"},
     {"about_blank", "17\nnull\n[\"read_text_file\",false,null]\n{\"path\":\"a\"}", "about:blank", {}, "null"},
+    // A data: document whose script claims the server's origin.
+    {"data_frame", "17\nhttps://tableur.example\n[\"read_text_file\",false,null]\n{\"path\":\"a\"}",
+     "data:text/html,<script>", {"https://tableur.example"}, "null"},
     {"no_id", "\nhttps://tableur.example\n[\"read_text_file\",false,null]\n{}", server, {}, nullptr},
     {"id_not_a_number", "x1\nhttps://tableur.example\n[\"read_text_file\",false,null]\n{}", server, {}, nullptr},
     {"no_origin_line", "17", server, {}, nullptr},

@@ -7,16 +7,6 @@
 namespace brindlex::windows {
 namespace {
 
-// A string property of the engine's, as UTF-8; nothing when it has none.
-template <typename Getter>
-std::optional<std::string> engine_text(Getter&& get) {
-  LPWSTR raw = nullptr;
-  const HRESULT result = get(&raw);
-  const TaskText text(raw);
-  if (FAILED(result) || text == nullptr) return std::nullopt;
-  return utf8_from_wide(text.get());
-}
-
 template <typename Args>
 std::optional<UINT64> navigation_id(Args* args) {
   UINT64 id = 0;

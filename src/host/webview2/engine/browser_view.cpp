@@ -17,6 +17,7 @@
 #include "host/webview2/engine/task_memory.hpp"
 #include "host/webview2/engine/web_error_status.hpp"
 #include "host/webview2/habits/downloads.hpp"
+#include "host/webview2/habits/menus/shortcut_keys.hpp"
 #include "host/webview2/habits/new_windows.hpp"
 #include "host/webview2/habits/page_zoom.hpp"
 #include "host/webview2/habits/permissions.hpp"
@@ -27,11 +28,7 @@ namespace brindlex::windows {
 namespace {
 
 std::optional<std::string> view_source(ICoreWebView2* view) {
-  LPWSTR raw = nullptr;
-  const HRESULT result = view->get_Source(&raw);
-  const TaskText source(raw);
-  if (FAILED(result) || source == nullptr) return std::nullopt;
-  return utf8_from_wide(source.get());
+  return engine_text([&](LPWSTR* out) { return view->get_Source(out); });
 }
 
 class EngineBrowserView final : public BrowserView {
@@ -158,10 +155,8 @@ class EngineBrowserView final : public BrowserView {
     m_subscriptions.push_back(subscribe<ICoreWebView2DocumentTitleChangedEventHandler>(
         view, &ICoreWebView2::add_DocumentTitleChanged, &ICoreWebView2::remove_DocumentTitleChanged,
         [this](ICoreWebView2* sender, IUnknown*) {
-          LPWSTR raw = nullptr;
-          const HRESULT result = sender->get_DocumentTitle(&raw);
-          const TaskText title(raw);
-          if (SUCCEEDED(result) && title != nullptr && *title.get() != L'\0') m_setup.title_changed(title.get());
+          const auto title = engine_text([&](LPWSTR* out) { return sender->get_DocumentTitle(out); });
+          if (title && !title->empty()) m_setup.title_changed(wide_from_utf8(*title));
           return S_OK;
         }));
     m_subscriptions.push_back(subscribe<ICoreWebView2ContentLoadingEventHandler>(
@@ -200,8 +195,9 @@ class EngineBrowserView final : public BrowserView {
           if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN && kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
             return S_OK;
           }
-          const auto held = [](int modifier) { return (GetKeyState(modifier) & 0x8000) != 0; };
-          if (m_setup.shortcut(key, held(VK_CONTROL), held(VK_SHIFT), held(VK_MENU))) args->put_Handled(TRUE);
+          if (m_setup.shortcut(key, is_key_held(VK_CONTROL), is_key_held(VK_SHIFT), is_key_held(VK_MENU))) {
+            args->put_Handled(TRUE);
+          }
           return S_OK;
         }));
     m_subscriptions.push_back(subscribe<ICoreWebView2ProcessFailedEventHandler>(

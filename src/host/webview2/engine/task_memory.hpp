@@ -6,7 +6,11 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "base/wide_text.hpp"
 
 namespace brindlex::windows {
 
@@ -16,6 +20,17 @@ struct TaskMemoryRelease {
 
 // A string the engine handed over.
 using TaskText = std::unique_ptr<wchar_t, TaskMemoryRelease>;
+
+// A string property of the engine's, read through `get` (which writes a
+// task-memory string), as UTF-8; nothing when it has none.
+template <typename Getter>
+std::optional<std::string> engine_text(Getter&& get) {
+  LPWSTR raw = nullptr;
+  const HRESULT result = get(&raw);
+  const TaskText text(raw);
+  if (FAILED(result) || text == nullptr) return std::nullopt;
+  return utf8_from_wide(text.get());
+}
 
 // A copy to hand over, or nullptr when memory runs out.
 inline LPWSTR task_text_copy(std::wstring_view text) {

@@ -13,11 +13,7 @@ namespace {
 
 // The name the engine would give the file, from the path it proposes.
 std::string suggested_name(ICoreWebView2DownloadStartingEventArgs* args) {
-  LPWSTR raw = nullptr;
-  const HRESULT result = args->get_ResultFilePath(&raw);
-  const TaskText path(raw);
-  if (FAILED(result) || path == nullptr) return savable_file_name("");
-  return savable_file_name(utf8_from_wide(path.get()));
+  return savable_file_name(engine_text([&](LPWSTR* out) { return args->get_ResultFilePath(out); }).value_or(""));
 }
 
 }  // namespace

@@ -15,11 +15,7 @@ namespace {
 constexpr int max_frame_depth = 32;
 
 std::optional<std::string> source_of(ICoreWebView2FrameInfo* frame) {
-  LPWSTR raw = nullptr;
-  const HRESULT result = frame->get_Source(&raw);
-  const TaskText source(raw);
-  if (FAILED(result) || source == nullptr) return std::nullopt;
-  return utf8_from_wide(source.get());
+  return engine_text([&](LPWSTR* out) { return frame->get_Source(out); });
 }
 
 }  // namespace
@@ -61,12 +57,9 @@ HRESULT handle_new_window(ICoreWebView2NewWindowRequestedEventArgs* args, const 
       opener = read_opener(frame.get());
     }
   }
-  LPWSTR raw_uri = nullptr;
-  const HRESULT got = args->get_Uri(&raw_uri);
-  const TaskText uri(raw_uri);
   BOOL user = FALSE;
   args->get_IsUserInitiated(&user);
-  const std::string address = SUCCEEDED(got) && uri != nullptr ? utf8_from_wide(uri.get()) : std::string();
+  const std::string address = engine_text([&](LPWSTR* out) { return args->get_Uri(out); }).value_or("");
 
   // Links with a new-window target are the link hand-off's, which the
   // page's script takes before the engine sees them: what comes here was
@@ -80,7 +73,7 @@ HRESULT handle_new_window(ICoreWebView2NewWindowRequestedEventArgs* args, const 
     case PopupOutcome::desktop_handler:
       args->put_Handled(TRUE);
       if (is_in_open_url_scope(address)) {
-        ShellExecuteW(nullptr, L"open", uri.get(), nullptr, nullptr, SW_SHOWNORMAL);
+        ShellExecuteW(nullptr, L"open", wide_from_utf8(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
       }
       return S_OK;
     case PopupOutcome::blocked:

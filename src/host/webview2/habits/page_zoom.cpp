@@ -5,6 +5,7 @@
 #include "base/file_reader.hpp"
 #include "base/file_writer.hpp"
 #include "base/wide_text.hpp"
+#include "host/webview2/habits/menus/shortcut_keys.hpp"
 #include "shell/zoom_levels.hpp"
 
 namespace brindlex::windows {
@@ -15,8 +16,6 @@ double read_level(const std::optional<std::string>& file) {
   const auto text = read_utf8_file(*file);
   return text ? parse_zoom_level(*text).value_or(default_zoom) : default_zoom;
 }
-
-bool held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 }  // namespace
 
@@ -72,7 +71,7 @@ void PageZoom::attach(ICoreWebView2Controller* controller) {
         if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || (SUCCEEDED(args->get_Handled(&handled)) && handled)) {
           return S_OK;
         }
-        const auto zoom = zoom_key_of(key, held(VK_CONTROL), held(VK_MENU));
+        const auto zoom = zoom_key_of(key, is_key_held(VK_CONTROL), is_key_held(VK_MENU));
         if (!zoom) return S_OK;
         args->put_Handled(TRUE);
         switch (*zoom) {

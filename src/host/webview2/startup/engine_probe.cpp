@@ -7,6 +7,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include "host/webview2/engine/task_memory.hpp"
+
 namespace brindlex::windows {
 namespace {
 
@@ -19,11 +21,6 @@ struct LibraryRelease {
   void operator()(HMODULE module) const { FreeLibrary(module); }
 };
 using Library = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryRelease>;
-
-struct TaskMemoryRelease {
-  void operator()(wchar_t* text) const { CoTaskMemFree(text); }
-};
-using TaskText = std::unique_ptr<wchar_t, TaskMemoryRelease>;
 
 EngineProbe with_outcome(EngineProbe::Outcome outcome, std::uint32_t code = 0) {
   EngineProbe probe;

@@ -18,6 +18,11 @@ std::wstring loader() { return L"le chargeur WebView2 (" + std::wstring(webview2
 
 }  // namespace
 
+std::wstring engine_start_failure_description(std::uint32_t code) {
+  return L"le moteur WebView2 n'a pas pu démarrer (code " + hexadecimal(code) +
+         L") ; réinstallez Microsoft Edge WebView2 Runtime puis relancez Brindlex Vellumory";
+}
+
 std::wstring startup_failure_description(const EngineProbe& probe) {
   using Outcome = EngineProbe::Outcome;
   switch (probe.outcome) {

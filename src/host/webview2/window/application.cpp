@@ -28,6 +28,7 @@
 #include "host/webview2/engine/environment_options.hpp"
 #include "host/webview2/startup/fatal_report.hpp"
 #include "host/webview2/startup/program_folder.hpp"
+#include "host/webview2/startup/startup_failure_text.hpp"
 #include "host/webview2/window/main_window.hpp"
 #include "host/webview2/safeguards/window_closing.hpp"
 #include "shell/failure_page_book.hpp"
@@ -75,12 +76,6 @@ std::filesystem::path engine_data_folder() {
   return std::filesystem::path(wide_from_utf8(*folder)) / L"WebView2";
 }
 
-std::wstring hresult_text(HRESULT result) {
-  wchar_t text[11];
-  std::swprintf(text, std::size(text), L"0x%08X", static_cast<unsigned>(result));
-  return text;
-}
-
 // What the window says when the engine ends under it: the work already
 // sent to the program is finished before it ends.
 constexpr const wchar_t* engine_lost_text =
@@ -90,8 +85,7 @@ constexpr const wchar_t* engine_lost_text =
 constexpr int engine_lost_status = 1;
 
 int engine_start_failure(HRESULT result) {
-  return report_fatal_startup(L"le moteur WebView2 n'a pas pu démarrer (code " + hresult_text(result) +
-                              L") ; réinstallez Microsoft Edge WebView2 Runtime puis relancez Brindlex Vellumory");
+  return report_fatal_startup(engine_start_failure_description(static_cast<std::uint32_t>(result)));
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ namespace brindlex::windows {
 // keyboard layout; none for a key no shortcut names (a modifier alone).
 std::vector<std::string> shortcut_key_names(UINT virtual_key);
 
+// Whether the key is down as the current key message is handled.
+inline bool is_key_held(int virtual_key) { return (GetKeyState(virtual_key) & 0x8000) != 0; }
+
 // Whether `written` is this key press.
 bool is_pressed(const menus::Accelerator& written, UINT virtual_key, bool ctrl, bool shift, bool alt);
 
