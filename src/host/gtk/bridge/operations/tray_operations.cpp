@@ -51,16 +51,10 @@ Argument<GObjectPtr<GdkPixbuf>> optional_image(OperationCall& call) {
 }
 
 void create(OperationCall& call) {
+  auto basics = read_tray_basics(call);
+  if (!check(call, basics)) return;
   TraySettings settings;
-  for (auto [key, field] : {std::pair{"id", &settings.id}, std::pair{"menu", &settings.menu},
-                            std::pair{"title", &settings.title}, std::pair{"tooltip", &settings.tooltip}}) {
-    auto value = call.optional_string(key);
-    if (!check(call, value)) return;
-    *field = std::move(*value);
-  }
-  const auto visible = call.optional_bool("visible", true);
-  if (!check(call, visible)) return;
-  settings.visible = *visible;
+  static_cast<TrayBasics&>(settings) = std::move(*basics);
   auto image = optional_image(call);
   if (!check(call, image)) return;
   settings.image = std::move(*image);

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/tray_settings.hpp"
 #include "host/gtk/gobject_ptr.hpp"
 #include "host/gtk/habits/menus/menu_host.hpp"
 
@@ -23,13 +24,8 @@ namespace brindlex::host {
 inline constexpr std::string_view no_tray_host_text =
     "Pas de zone de notification sur ce bureau (aucun hôte StatusNotifierItem sur le bus de session)";
 
-struct TraySettings {
-  std::optional<std::string> id;
-  std::optional<std::string> menu;
-  std::optional<std::string> title;
-  std::optional<std::string> tooltip;
+struct TraySettings : TrayBasics {
   GObjectPtr<GdkPixbuf> image;  // none: the window's icon
-  bool visible = true;
 };
 
 class TrayIcons {

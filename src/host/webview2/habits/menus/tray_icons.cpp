@@ -50,14 +50,7 @@ menus::Result<void> TrayIcons::known(std::string_view id) const {
 }
 
 menus::Result<void> TrayIcons::check(const TraySettings& settings) const {
-  if (settings.id) {
-    if (settings.id->empty()) return std::unexpected(std::string(menus::empty_tray_id_text));
-    if (m_icons.contains(*settings.id)) return std::unexpected(menus::taken_tray_id_text(*settings.id));
-  }
-  if (settings.menu) {
-    if (const auto menu = m_menus.model().find_menu(*settings.menu); !menu) return std::unexpected(menu.error());
-  }
-  return {};
+  return check_new_tray(settings, [this](std::string_view id) { return m_icons.contains(id); }, m_menus.model());
 }
 
 menus::Result<void> TrayIcons::show(Icon& icon) {

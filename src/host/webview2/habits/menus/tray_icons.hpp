@@ -15,19 +15,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/tray_settings.hpp"
 #include "host/webview2/habits/menus/menu_handles.hpp"
 #include "host/webview2/habits/menus/notify_icon.hpp"
 #include "host/webview2/habits/menus/window_menus.hpp"
 
 namespace brindlex::windows {
 
-struct TraySettings {
-  std::optional<std::string> id;
-  std::optional<std::string> menu;
-  std::optional<std::string> title;
-  std::optional<std::string> tooltip;
+struct TraySettings : TrayBasics {
   std::optional<menus::MenuIcon> picture;  // none: the window's icon
-  bool visible = true;
 };
 
 class TrayIcons {

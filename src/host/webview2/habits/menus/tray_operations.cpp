@@ -68,16 +68,10 @@ Argument<std::optional<menus::MenuIcon>> optional_picture(const TrayCall& call) 
 }
 
 void create(TrayCall& call) {
+  auto basics = read_tray_basics(call);
+  if (!check(call, basics)) return;
   TraySettings settings;
-  for (auto [key, field] : {std::pair{"id", &settings.id}, std::pair{"menu", &settings.menu},
-                            std::pair{"title", &settings.title}, std::pair{"tooltip", &settings.tooltip}}) {
-    auto value = call.optional_string(key);
-    if (!check(call, value)) return;
-    *field = std::move(*value);
-  }
-  const auto visible = call.optional_bool("visible", true);
-  if (!check(call, visible)) return;
-  settings.visible = *visible;
+  static_cast<TrayBasics&>(settings) = std::move(*basics);
   auto picture = optional_picture(call);
   if (!check(call, picture)) return;
   settings.picture = std::move(*picture);
