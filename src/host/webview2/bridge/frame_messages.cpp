@@ -64,9 +64,14 @@ void FrameMessages::watch_view() {
   m_view_subscriptions.push_back(subscribe<ICoreWebView2WebMessageReceivedEventHandler>(
       view, &ICoreWebView2::add_WebMessageReceived, &ICoreWebView2::remove_WebMessageReceived,
       [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-        if (const auto message = read_received_message(args)) {
-          m_calls.received(FrameTree::top, message->source, message->text);
+        const auto message = read_received_message(args);
+        if (!message) return S_OK;
+        // Not a call: the departure script's last message.
+        if (message->text == departed_message) {
+          if (m_departed) m_departed();
+          return S_OK;
         }
+        m_calls.received(FrameTree::top, message->source, message->text);
         return S_OK;
       }));
   // Each watched frame answers its own requests; what comes here is the

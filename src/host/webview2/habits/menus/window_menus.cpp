@@ -10,9 +10,20 @@
 #include "menus/menu_choice.hpp"
 
 namespace brindlex::windows {
-namespace {
 
-}  // namespace
+bool is_editing_action(menus::MenuAction action) {
+  switch (action) {
+    case menus::MenuAction::undo:
+    case menus::MenuAction::redo:
+    case menus::MenuAction::cut:
+    case menus::MenuAction::copy:
+    case menus::MenuAction::paste:
+    case menus::MenuAction::select_all:
+      return true;
+    default:
+      return false;
+  }
+}
 
 WindowMenus::WindowMenus(HWND window, WindowMenuHooks hooks)
     : m_window(window), m_hooks(std::move(hooks)), m_fullscreen(window) {}
@@ -130,6 +141,11 @@ bool WindowMenus::shortcut(UINT virtual_key, bool ctrl, bool shift, bool alt) {
   if (!m_bar_root) return false;
   const auto item = entry_with_shortcut(*m_bar_root, virtual_key, ctrl, shift, alt, 0);
   if (!item) return false;
+  // The engine copies, pastes and undoes by the key itself, with the
+  // user's gesture and the page's own handlers seeing it; a key taken
+  // here would reach neither (a handled accelerator never reaches the page).
+  const auto found = m_model.find_item(*item);
+  if (found && is_editing_action((*found)->action)) return false;
   chosen(*item, std::nullopt);
   return true;
 }
