@@ -7,6 +7,7 @@
 #include "host/webview2/habits/menus/shortcut_keys.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -255,6 +256,38 @@ TEST_F(WindowMenuBar, TheDefaultMenusEditingKeysStayThePagesAndTheEngines) {
   }
   EXPECT_TRUE(m_edits.empty());
   EXPECT_TRUE(m_events.empty());
+}
+
+// A pop-up asked for at the page's (x, y) opens there at any zoom: the
+// page's CSS pixels grow with it.
+TEST(WindowMenuPopups, ArePlacedWithThePagesZoom) {
+  testing::MessageWindow window;
+  std::vector<POINT> shown;
+  double zoom = 2.0;
+  WindowMenus menus(window.handle(), WindowMenuHooks{{}, {}, [](std::move_only_function<void()> task) { task(); },
+                                                     [&shown](HMENU, POINT at) {
+                                                       shown.push_back(at);
+                                                       return UINT{0};
+                                                     },
+                                                     [&zoom] { return zoom; }});
+  const auto items = menus::parse_item_specs(nlohmann::json::parse(R"([{"id": "a", "text": "Un"}])"), "test", "items");
+  ASSERT_TRUE(items);
+  ASSERT_TRUE(menus.model().create(std::string("m"), *items));
+  std::optional<nlohmann::json> answer;
+  const auto popup = [&] {
+    menus.popup("m", std::pair{10.0, 20.0}, Responder([&answer](PreparedReply) { answer = nlohmann::json(); }));
+  };
+  popup();
+  zoom = 1.0;
+  popup();
+  ASSERT_EQ(shown.size(), 2u);
+  const UINT dpi = GetDpiForWindow(window.handle());
+  const double scale = dpi == 0 ? 1.0 : dpi / 96.0;
+  POINT origin{};
+  ClientToScreen(window.handle(), &origin);
+  EXPECT_EQ(shown[0].x - origin.x, std::lround(20 * scale));
+  EXPECT_EQ(shown[0].y - origin.y, std::lround(40 * scale));
+  EXPECT_EQ(shown[1].x - origin.x, std::lround(10 * scale));
 }
 
 TEST_F(WindowMenuBar, AppMenusAnswerAsOnLinux) {

@@ -50,6 +50,8 @@ class WindowsHostOperations final : public HostOperations {
   }
   // The page's element asked for the whole screen, or left it.
   void full_screen(bool wanted) { m_menus.set_fullscreen(wanted); }
+  // Where the page's zoom is read, for placing its pop-up menus.
+  void set_page_zoom(std::function<double()> zoom) { m_menus.set_page_zoom(std::move(zoom)); }
 
   static constexpr const char* unavailable_text = "Opération indisponible dans cette version pour Windows : ";
 

@@ -107,6 +107,10 @@ class EngineBrowserView final : public BrowserView {
 
   void focus() override { m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
   void moved() override { m_controller->NotifyParentWindowPositionChanged(); }
+  double zoom_factor() const override {
+    double factor = 1.0;
+    return SUCCEEDED(m_controller->get_ZoomFactor(&factor)) ? factor : 1.0;
+  }
   void set_visible(bool visible) override {
     m_controller->put_IsVisible(visible ? TRUE : FALSE);
     m_keys.reset();

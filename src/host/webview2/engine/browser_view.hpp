@@ -68,6 +68,8 @@ class BrowserView {
   virtual void timer(UINT_PTR /*id*/) {}
   // The keyboard goes to the page.
   virtual void focus() {}
+  // The page's zoom factor, 1 at 100 %.
+  virtual double zoom_factor() const { return 1.0; }
   // The window moved: the engine places its own pop-ups and dialogs by it.
   virtual void moved() {}
   // Minimised, the page is told it is hidden and stops drawing.

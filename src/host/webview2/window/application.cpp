@@ -167,6 +167,7 @@ int run_application(std::span<const EmbeddedFile> pages) {
       [&browser](std::string_view command) {
         if (browser) browser->edit(command);
       });
+  operations.set_page_zoom([&browser] { return browser ? browser->zoom_factor() : 1.0; });
   const auto menu_messages = window.hook_messages(
       [&operations](UINT message, WPARAM wparam, LPARAM lparam) { return operations.window_message(message, wparam, lparam); });
 

@@ -76,9 +76,11 @@ POINT WindowMenus::screen_point(std::optional<std::pair<double, double>> at) con
     GetCursorPos(&point);
     return point;
   }
-  // The page's CSS pixels are the window's at its monitor's scale.
+  // The page's CSS pixels are the window's at its monitor's scale and the
+  // page's zoom.
   const UINT dpi = GetDpiForWindow(m_window);
-  const double scale = dpi == 0 ? 1.0 : dpi / 96.0;
+  const double zoom = m_hooks.page_zoom ? m_hooks.page_zoom() : 1.0;
+  const double scale = (dpi == 0 ? 1.0 : dpi / 96.0) * (zoom > 0 ? zoom : 1.0);
   point.x = static_cast<LONG>(std::lround(at->first * scale));
   point.y = static_cast<LONG>(std::lround(at->second * scale));
   ClientToScreen(m_window, &point);

@@ -37,6 +37,9 @@ struct WindowMenuHooks {
   // Shows a pop-up and answers the chosen number, or 0; none is
   // TrackPopupMenuEx. Tests choose in its place.
   std::function<UINT(HMENU menu, POINT screen)> track_menu{};
+  // The page's zoom factor: its CSS pixels are that many device-independent
+  // pixels. None is 1.
+  std::function<double()> page_zoom{};
 };
 
 class WindowMenus final : public MenuPlaces {
@@ -57,6 +60,7 @@ class WindowMenus final : public MenuPlaces {
                                                               std::string_view key) override;
 
   HMENU window_bar() const { return m_bar.get(); }
+  void set_page_zoom(std::function<double()> zoom) { m_hooks.page_zoom = std::move(zoom); }
   void set_fullscreen(bool wanted) {
     if (m_fullscreen.active() != wanted) m_fullscreen.toggle();
   }
