@@ -108,8 +108,13 @@ void TransferRequests::timer(UINT_PTR id) {
 HRESULT TransferRequests::serve(ICoreWebView2WebResourceRequestedEventArgs* args) {
   if (args == nullptr) return E_POINTER;
   const auto request = com_take<ICoreWebView2WebResourceRequest>([&](auto** out) { return args->get_Request(out); });
+  if (request == nullptr) return S_OK;
+  // Every handler of the view hears every filtered request: the built-in
+  // pages' are not ours, and their body is left unread.
+  const auto address = engine_text([&](LPWSTR* out) { return request->get_Uri(out); });
+  if (!address || !transfer_path(*address)) return S_OK;
   const std::optional<TransferRequest> read = read_transfer_request(request.get());
-  if (!read || !transfer_path(read->address)) return S_OK;  // not one of ours
+  if (!read) return S_OK;
 
   // The answer of a completing piece comes later, perhaps even before
   // answer_transfer returns (the save failed at once): until the

@@ -123,14 +123,12 @@ LRESULT MainWindow::handle_message(HWND window, UINT message, WPARAM wparam, LPA
     case WM_MOVE:
       if (m_events.moved) m_events.moved();
       return 0;
+    // Activated by a click or Alt+Tab, the window is given the keyboard by
+    // the system's own handling of WM_ACTIVATE, and hands it on to the
+    // page here; minimised, it keeps it until shown again.
     case WM_SETFOCUS:
-      if (m_events.focused) m_events.focused();
+      if (!m_minimised && !IsIconic(window) && m_events.focused) m_events.focused();
       return 0;
-    case WM_ACTIVATE:
-      // Activated by a click or Alt+Tab, and not from the taskbar's
-      // minimised button: the keyboard goes back to the page.
-      if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0 && m_events.focused) m_events.focused();
-      return DefWindowProcW(window, message, wparam, lparam);
     case WM_QUERYENDSESSION:
       return m_events.session_ending ? (m_events.session_ending(lparam) ? TRUE : FALSE) : TRUE;
     case WM_ENDSESSION:

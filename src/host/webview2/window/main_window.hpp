@@ -22,8 +22,8 @@ struct MainWindowEvents {
   std::function<void()> destroyed;
   // A timer the owner set on the window with SetTimer.
   std::function<void(UINT_PTR id)> timer{};
-  // The window took the keyboard (WM_SETFOCUS), or was activated while
-  // not minimised: the owner hands the keyboard on to what fills it.
+  // The window took the keyboard while not minimised (WM_SETFOCUS, which
+  // activation brings): the owner hands it on to what fills it.
   std::function<void()> focused{};
   // The window moved on the screen.
   std::function<void()> moved{};
