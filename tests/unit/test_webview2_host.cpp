@@ -271,7 +271,9 @@ class ViewKeysTest : public ::testing::Test {
           return ctrl && key == 'S';
         },
         [this](ZoomKey zoom) { m_zooms.push_back(zoom); }, [](wchar_t letter) { return letter == L'f'; },
-        [this](int key) { return (key == VK_CONTROL && m_ctrl) || (key == VK_MENU && m_alt) || (key == VK_SHIFT && m_shift); }});
+        [this](int key) {
+          return (key == VK_CONTROL && m_ctrl) || (key == VK_MENU && m_alt) || (key == VK_SHIFT && m_shift);
+        }});
   }
 
   HWND m_window = nullptr;

@@ -43,7 +43,9 @@ void WindowsHostOperations::open_url(const OperationArguments& call, Responder r
   // On a later turn: this runs inside the engine's message handler.
   m_later([window = m_window, address = *url, responder = std::move(responder)]() mutable {
     const auto launched = launch_address(window, address);
-    if (!launched) return responder.answer(command_failure("Ouverture impossible de " + address + " : " + launched.error()));
+    if (!launched) {
+      return responder.answer(command_failure("Ouverture impossible de " + address + " : " + launched.error()));
+    }
     responder.answer(nullptr);
   });
 }

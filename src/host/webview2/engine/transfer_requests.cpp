@@ -60,7 +60,9 @@ std::optional<TransferRequest> read_transfer_request(ICoreWebView2WebResourceReq
   auto method = engine_text([&](LPWSTR* out) { return request->get_Method(out); });
   if (!address || !method) return std::nullopt;
   TransferRequest read{std::move(*address), std::move(*method), {}, {}};
-  if (const auto headers = com_take<ICoreWebView2HttpRequestHeaders>([&](auto** out) { return request->get_Headers(out); })) {
+  const auto headers =
+      com_take<ICoreWebView2HttpRequestHeaders>([&](auto** out) { return request->get_Headers(out); });
+  if (headers != nullptr) {
     // GetHeader fails when there is none: a request with no origin, which
     // no ticket takes.
     read.origin = engine_text([&](LPWSTR* out) { return headers->GetHeader(L"Origin", out); }).value_or("");
@@ -147,8 +149,8 @@ void TransferRequests::send(ICoreWebView2WebResourceRequestedEventArgs* args, co
   const ComPtr<IStream> body = body_stream(answer);
   const std::wstring headers = wide_from_utf8(transfer_headers(answer));
   const auto response = com_take<ICoreWebView2WebResourceResponse>([&](auto** out) {
-    return m_environment->CreateWebResourceResponse(body.get(), answer.status, answer.status == 200 ? L"OK" : L"Forbidden",
-                                                    headers.c_str(), out);
+    const wchar_t* reason = answer.status == 200 ? L"OK" : L"Forbidden";
+    return m_environment->CreateWebResourceResponse(body.get(), answer.status, reason, headers.c_str(), out);
   });
   if (response != nullptr) args->put_Response(response.get());
 }

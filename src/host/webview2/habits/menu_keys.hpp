@@ -28,7 +28,8 @@ struct KeyEvent {
 };
 
 inline bool is_key_down(const KeyEvent& event) {
-  return event.kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || event.kind == COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN;
+  return event.kind == COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN ||
+         event.kind == COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN;
 }
 
 class MenuKeys {
