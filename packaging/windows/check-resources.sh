@@ -54,6 +54,8 @@ expect '1 24 /* RT_MANIFEST */'
 expect 'Microsoft.Windows.Common-Controls'
 expect 'PerMonitorV2'
 expect '6595b64144ccf1df'
+expect 'longPathAware'
+expect '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a'
 
 # The group's sizes, in the order of the .ico: 16, 32, 48, 64, 128, 256 (0).
 sizes="$(grep -o '"\\[0-7]*\\[0-7]*\\000\\000", 1, 32,' "$work/res.rc" | cut -c3-5 | tr '\n' ' ')"

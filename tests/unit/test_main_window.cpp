@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shell/window_sizes.hpp"
 
 namespace brindlex::windows {
@@ -51,6 +53,47 @@ TEST(MainWindow, TheOwnerDecidesTheCloseAndHearsTheWindowGo) {
   window.close();
   EXPECT_EQ(gone, 1);
   EXPECT_EQ(window.handle(), nullptr);
+}
+
+// What the owner hands on to the engine: the keyboard when the window
+// gets it, its moves, its minimising, and the session's end, which it may
+// hold while the saves finish.
+TEST(MainWindow, TellsItsOwnerOfFocusMovesMinimisingAndTheSessionsEnd) {
+  int focused = 0;
+  int moved = 0;
+  std::vector<bool> visible;
+  std::vector<LPARAM> ending;
+  std::vector<bool> ended;
+  MainWindowEvents events;
+  events.focused = [&] { ++focused; };
+  events.moved = [&] { ++moved; };
+  events.visibility = [&](bool shown) { visible.push_back(shown); };
+  MainWindow window(std::move(events));
+  if (window.handle() == nullptr) GTEST_SKIP() << "pas de fenêtre possible ici";
+  window.set_session_events(
+      [&](LPARAM flags) {
+        ending.push_back(flags);
+        return flags != 0;
+      },
+      [&](bool end) { ended.push_back(end); });
+  SendMessageW(window.handle(), WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(focused, 1);
+  // Activation gives the window the keyboard, which goes on to the page.
+  SendMessageW(window.handle(), WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+  EXPECT_EQ(focused, 2);
+  SendMessageW(window.handle(), WM_MOVE, 0, MAKELPARAM(10, 10));
+  EXPECT_EQ(moved, 1);
+  SendMessageW(window.handle(), WM_SIZE, SIZE_MINIMIZED, 0);
+  SendMessageW(window.handle(), WM_SIZE, SIZE_MINIMIZED, 0);
+  SendMessageW(window.handle(), WM_SETFOCUS, 0, 0);  // minimised: not the page's yet
+  EXPECT_EQ(focused, 2);
+  SendMessageW(window.handle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600));
+  EXPECT_EQ(visible, (std::vector<bool>{false, true}));
+  EXPECT_EQ(SendMessageW(window.handle(), WM_QUERYENDSESSION, 0, 0), FALSE);
+  EXPECT_EQ(SendMessageW(window.handle(), WM_QUERYENDSESSION, 0, ENDSESSION_CRITICAL), TRUE);
+  SendMessageW(window.handle(), WM_ENDSESSION, TRUE, 0);
+  EXPECT_EQ(ending, (std::vector<LPARAM>{0, ENDSESSION_CRITICAL}));
+  EXPECT_EQ(ended, std::vector<bool>{true});
 }
 
 TEST(MainWindow, WithoutAnOwnerDecisionTheCloseButtonCloses) {

@@ -156,7 +156,14 @@ class TrayIconsOnAWindow : public ::testing::Test {
                                       }, {},
                                       [](std::move_only_function<void()> task) { task(); },
                                       [this](HMENU menu, POINT) { return pick(menu); }}};
+  // The shell as Shell_NotifyIconW's reference page describes it: an icon
+  // asks for the current behaviour with NIM_SETVERSION, noted apart.
+  std::vector<UINT> m_versions;
   TrayIcons m_trays{m_window.handle(), m_menus, [this](DWORD message, NOTIFYICONDATAW* data) {
+                      if (message == NIM_SETVERSION) {
+                        m_versions.push_back(data->uVersion);
+                        return m_shell_accepts ? TRUE : FALSE;
+                      }
                       m_calls.push_back({message, data->uID, data->szTip, (data->dwState & NIS_HIDDEN) != 0,
                                          data->hIcon != nullptr});
                       return m_shell_accepts ? TRUE : FALSE;
@@ -171,6 +178,7 @@ TEST_F(TrayIconsOnAWindow, AddedChangedAndRemovedThroughTheShell) {
   EXPECT_EQ(m_calls[0].message, static_cast<DWORD>(NIM_ADD));
   EXPECT_EQ(m_calls[0].tooltip, L"Brindlex");
   EXPECT_TRUE(m_calls[0].has_icon);
+  EXPECT_EQ(m_versions, std::vector<UINT>{NOTIFYICON_VERSION_4}) << "once added, not on each change";
 
   EXPECT_TRUE(run("host:tray|set_tooltip", {{"id", "t"}, {"tooltip", "Autre"}}));
   EXPECT_TRUE(run("host:tray|set_visible", {{"id", "t"}, {"visible", false}}));
@@ -196,6 +204,7 @@ TEST_F(TrayIconsOnAWindow, ExplorersRestartAddsEveryIconAgain) {
   ASSERT_TRUE(PostMessageW(m_window.handle(), taskbar_created, 0, 0));
   pump();
   EXPECT_EQ(count(NIM_ADD), 4);
+  EXPECT_EQ(m_versions.size(), 4u) << "an icon added again asks for the version again";
   // The title stands in for a missing tooltip, and survives the restart.
   EXPECT_EQ(m_calls.back().tooltip, L"B");
 }
@@ -247,18 +256,30 @@ TEST_F(TrayIconsOnAWindow, ClicksOpenTheIconsMenuAndChoicesNameTheIcon) {
   ASSERT_TRUE(run("host:tray|new", {{"id", "t"}, {"menu", "m"}}));
   const UINT number = m_calls.at(0).number;
   m_pick = L"Ouvrir";
-  SendMessageW(m_window.handle(), TrayIcons::callback_message, number, WM_RBUTTONUP);
+  // With NOTIFYICON_VERSION_4 the event is lParam's low word and the
+  // icon's number its high word; wParam holds where it happened. A right
+  // click, or the menu key, comes as WM_CONTEXTMENU, after the mouse's own
+  // WM_RBUTTONUP; a left click as NIN_SELECT, Enter as NIN_KEYSELECT.
+  const auto notify = [&](UINT event) {
+    SendMessageW(m_window.handle(), TrayIcons::callback_message, MAKEWPARAM(40, 30), MAKELPARAM(event, number));
+  };
+  notify(WM_RBUTTONUP);
+  EXPECT_TRUE(m_events.empty()) << "the menu opens once, on WM_CONTEXTMENU";
+  notify(WM_CONTEXTMENU);
   ASSERT_EQ(m_events.size(), 1u);
   EXPECT_EQ(m_events[0]["payload"], (json{{"id", "a"}, {"menu", "m"}, {"tray", "t"}}));
-  SendMessageW(m_window.handle(), TrayIcons::callback_message, number, WM_LBUTTONUP);
+  notify(NIN_SELECT);
   EXPECT_EQ(m_events.size(), 2u);
+  notify(NIN_KEYSELECT);
+  EXPECT_EQ(m_events.size(), 3u);
   // Asked not to, a left click opens nothing; moving over the icon never does.
   ASSERT_TRUE(run("host:tray|set_show_menu_on_left_click", {{"id", "t"}, {"show", false}}));
   EXPECT_EQ(run("host:tray|get", {{"id", "t"}}).value_or(json())["show_menu_on_left_click"], false);
-  SendMessageW(m_window.handle(), TrayIcons::callback_message, number, WM_LBUTTONUP);
-  SendMessageW(m_window.handle(), TrayIcons::callback_message, number, WM_MOUSEMOVE);
-  EXPECT_EQ(m_shown_menus.size(), 2u);
-  EXPECT_EQ(m_events.size(), 2u);
+  notify(NIN_SELECT);
+  notify(WM_LBUTTONUP);
+  notify(WM_MOUSEMOVE);
+  EXPECT_EQ(m_shown_menus.size(), 3u);
+  EXPECT_EQ(m_events.size(), 3u);
 }
 
 // The real shell under Wine: without a desktop, Wine may have no

@@ -207,7 +207,7 @@ TEST(EnvironmentOptions, AnswerForTheSchemeInterfaceAsOneObject) {
   EXPECT_EQ(other, nullptr);
 }
 
-TEST(EnvironmentOptions, RegisterTheProgramsOwnSchemeOnly) {
+TEST(EnvironmentOptions, RegisterTheProgramsOwnSchemesOnly) {
   const auto options = make_environment_options();
   const auto schemes = com_query<ICoreWebView2EnvironmentOptions4>(options.get());
   ASSERT_NE(schemes, nullptr);
@@ -215,12 +215,16 @@ TEST(EnvironmentOptions, RegisterTheProgramsOwnSchemeOnly) {
   UINT32 count = 0;
   ICoreWebView2CustomSchemeRegistration** array = nullptr;
   ASSERT_EQ(schemes->GetCustomSchemeRegistrations(&count, &array), S_OK);
-  ASSERT_EQ(count, 1u);
+  ASSERT_EQ(count, 2u);
   ASSERT_NE(array, nullptr);
   EXPECT_TRUE(in_task_memory(array));
   // The caller owns the array and a reference to each element.
   const ComPtr<ICoreWebView2CustomSchemeRegistration> scheme(array[0]);
+  const ComPtr<ICoreWebView2CustomSchemeRegistration> transfers(array[1]);
   CoTaskMemFree(array);
+  LPWSTR transfer_name = nullptr;
+  ASSERT_EQ(transfers->get_SchemeName(&transfer_name), S_OK);
+  EXPECT_EQ(taken_text(transfer_name), L"brindlex-transfer");
 
   LPWSTR name = nullptr;
   ASSERT_EQ(scheme->get_SchemeName(&name), S_OK);
@@ -239,14 +243,46 @@ TEST(EnvironmentOptions, RegisterTheProgramsOwnSchemeOnly) {
   EXPECT_EQ(origins, nullptr);
 }
 
+// The reference page of AllowedOrigins: a request with an Origin header
+// (every fetch across origins, and every POST, even to its own origin)
+// reaches a custom scheme only from an origin in the list; an empty list
+// lets none through. The transfer scheme is fetched and posted to by the
+// trusted server's pages and the program's own.
+TEST(EnvironmentOptions, TheTransferSchemeIsOpenToTheTrustedServerAndTheProgramsPages) {
+  const auto options = make_environment_options(parse_origin("https://tableur.example:8443/classeur"));
+  const auto schemes = com_query<ICoreWebView2EnvironmentOptions4>(options.get());
+  UINT32 count = 0;
+  ICoreWebView2CustomSchemeRegistration** array = nullptr;
+  ASSERT_EQ(schemes->GetCustomSchemeRegistrations(&count, &array), S_OK);
+  ASSERT_EQ(count, 2u);
+  const ComPtr<ICoreWebView2CustomSchemeRegistration> own(array[0]);
+  const ComPtr<ICoreWebView2CustomSchemeRegistration> transfers(array[1]);
+  CoTaskMemFree(array);
+
+  BOOL secure = FALSE;
+  BOOL authority = FALSE;
+  ASSERT_EQ(transfers->get_TreatAsSecure(&secure), S_OK);
+  ASSERT_EQ(transfers->get_HasAuthorityComponent(&authority), S_OK);
+  EXPECT_TRUE(secure) << "https pages may fetch from it";
+  EXPECT_TRUE(authority) << "brindlex-transfer://localhost/ is an origin like any other";
+  UINT32 origin_count = 0;
+  LPWSTR* origins = nullptr;
+  ASSERT_EQ(transfers->GetAllowedOrigins(&origin_count, &origins), S_OK);
+  std::vector<std::wstring> allowed;
+  for (UINT32 index = 0; index < origin_count; ++index) allowed.push_back(taken_text(origins[index]));
+  CoTaskMemFree(origins);
+  EXPECT_EQ(allowed, (std::vector<std::wstring>{L"brindlex://localhost", L"https://tableur.example:8443"}));
+}
+
 TEST(EnvironmentOptions, AllowedOriginsSetAreReadBack) {
   const auto options = make_environment_options();
   const auto schemes = com_query<ICoreWebView2EnvironmentOptions4>(options.get());
   UINT32 count = 0;
   ICoreWebView2CustomSchemeRegistration** array = nullptr;
   ASSERT_EQ(schemes->GetCustomSchemeRegistrations(&count, &array), S_OK);
-  ASSERT_EQ(count, 1u);
+  ASSERT_EQ(count, 2u);
   const ComPtr<ICoreWebView2CustomSchemeRegistration> scheme(array[0]);
+  const ComPtr<ICoreWebView2CustomSchemeRegistration> other(array[1]);
   CoTaskMemFree(array);
 
   LPCWSTR wanted[] = {L"https://example.com"};

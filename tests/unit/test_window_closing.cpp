@@ -1,5 +1,8 @@
 // The Windows close sequence, with a stand-in view for the engine and a
-// real (hidden) window for the page's timer.
+// real (hidden) window for the page's timer. The stand-in behaves as the
+// WebMessageReceived reference page says: messages a script posts are not
+// sequenced with its ExecuteScript completion, so the departure script's
+// own message comes on its own, after the completion or before it.
 
 #include "host/webview2/safeguards/window_closing.hpp"
 
@@ -25,8 +28,10 @@ struct StandInView final : BrowserView {
     pending = nullptr;
     if (done) done(result, std::move(json));
   }
+  bool uploads_arriving() const override { return uploading; }
   std::vector<std::wstring> scripts;
   std::move_only_function<void(HRESULT, std::string)> pending;
+  bool uploading = false;
 };
 
 class Closing : public ::testing::Test {
@@ -65,12 +70,18 @@ class Closing : public ::testing::Test {
     }
     return false;
   }
-  // The page's pagehide and unload handlers have run.
+  // The page's pagehide and unload handlers have run, and what they sent
+  // has come: the script's completion first, then its last message.
   void page_departed() {
     ASSERT_FALSE(m_view.scripts.empty());
     EXPECT_NE(m_view.scripts.back().find(L"pagehide"), std::wstring::npos);
     EXPECT_EQ(m_closed, 0) << "not before the page has taken its leave";
     m_view.answer(S_OK, "true");
+    run_later();
+    EXPECT_EQ(m_closed, 0) << "the completion says nothing of the messages the handlers sent";
+    m_closing->departed();
+    EXPECT_EQ(m_closed, 0) << "never inside the engine's callback";
+    run_later();
   }
 
   HWND m_window = nullptr;
@@ -127,8 +138,44 @@ TEST_F(Closing, APageThatHangsInItsLeaveStillLetsTheWindowGo) {
   m_view.answer(S_OK, "false");
   ASSERT_EQ(m_view.scripts.size(), 2u);
   ASSERT_TRUE(wait_for_timer());
+  run_later();
   EXPECT_EQ(m_closed, 1);
   m_view.answer(S_OK, "true");  // too late: closed once only
+  m_closing->departed();
+  run_later();
+  EXPECT_EQ(m_closed, 1);
+}
+
+TEST_F(Closing, TheDepartureMessageMayComeBeforeTheScriptsCompletion) {
+  m_closing->requested();
+  m_view.answer(S_OK, "false");
+  ASSERT_EQ(m_view.scripts.size(), 2u);
+  m_closing->departed();
+  run_later();
+  EXPECT_EQ(m_closed, 1);
+  m_view.answer(S_OK, "true");
+  run_later();
+  EXPECT_EQ(m_closed, 1);
+}
+
+TEST_F(Closing, ADepartureMessageOutsideTheCloseChangesNothing) {
+  m_closing->departed();  // a page may post the same text at any time
+  run_later();
+  EXPECT_EQ(m_closed, 0);
+  EXPECT_TRUE(m_view.scripts.empty());
+}
+
+TEST_F(Closing, ASaveStillBeingPostedHoldsTheWindowUntilItHasCome) {
+  m_closing->requested();
+  m_view.answer(S_OK, "false");
+  m_view.uploading = true;
+  m_view.answer(S_OK, "true");
+  m_closing->departed();
+  run_later();
+  EXPECT_EQ(m_closed, 0) << "its content is still on its way";
+  m_view.uploading = false;
+  ASSERT_TRUE(wait_for_timer());
+  run_later();
   EXPECT_EQ(m_closed, 1);
 }
 

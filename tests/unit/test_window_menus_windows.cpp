@@ -6,6 +6,8 @@
 
 #include "host/webview2/habits/menus/shortcut_keys.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -242,6 +244,52 @@ TEST_F(WindowMenuBar, DefaultMenuEntriesActInsteadOfTellingThePage) {
   EXPECT_TRUE(m_events.empty());
 }
 
+// A handled accelerator never reaches the page (AcceleratorKeyPressed's
+// reference page), and execCommand("paste") does nothing in WebView2
+// (WebView2Feedback #1945): the default menu's editing keys are left to
+// the page and the engine, and only a click on the entry acts.
+TEST_F(WindowMenuBar, TheDefaultMenusEditingKeysStayThePagesAndTheEngines) {
+  ASSERT_TRUE(run("host:menu|create_default", {{"id", "d"}}));
+  ASSERT_TRUE(run("host:menu|set_as_window_menu", {{"menu", "d"}}));
+  for (const UINT key : {'C', 'V', 'X', 'Z', 'A'}) {
+    EXPECT_FALSE(m_operations.shortcut(key, true, false, false)) << "Ctrl+" << static_cast<char>(key);
+  }
+  EXPECT_TRUE(m_edits.empty());
+  EXPECT_TRUE(m_events.empty());
+}
+
+// A pop-up asked for at the page's (x, y) opens there at any zoom: the
+// page's CSS pixels grow with it.
+TEST(WindowMenuPopups, ArePlacedWithThePagesZoom) {
+  testing::MessageWindow window;
+  std::vector<POINT> shown;
+  double zoom = 2.0;
+  WindowMenus menus(window.handle(), WindowMenuHooks{{}, {}, [](std::move_only_function<void()> task) { task(); },
+                                                     [&shown](HMENU, POINT at) {
+                                                       shown.push_back(at);
+                                                       return UINT{0};
+                                                     },
+                                                     [&zoom] { return zoom; }});
+  const auto items = menus::parse_item_specs(nlohmann::json::parse(R"([{"id": "a", "text": "Un"}])"), "test", "items");
+  ASSERT_TRUE(items);
+  ASSERT_TRUE(menus.model().create(std::string("m"), *items));
+  std::optional<nlohmann::json> answer;
+  const auto popup = [&] {
+    menus.popup("m", std::pair{10.0, 20.0}, Responder([&answer](PreparedReply) { answer = nlohmann::json(); }));
+  };
+  popup();
+  zoom = 1.0;
+  popup();
+  ASSERT_EQ(shown.size(), 2u);
+  const UINT dpi = GetDpiForWindow(window.handle());
+  const double scale = dpi == 0 ? 1.0 : dpi / 96.0;
+  POINT origin{};
+  ClientToScreen(window.handle(), &origin);
+  EXPECT_EQ(shown[0].x - origin.x, std::lround(20 * scale));
+  EXPECT_EQ(shown[0].y - origin.y, std::lround(40 * scale));
+  EXPECT_EQ(shown[1].x - origin.x, std::lround(10 * scale));
+}
+
 TEST_F(WindowMenuBar, AppMenusAnswerAsOnLinux) {
   const auto refused = run("host:menu|set_as_help_menu", {{"menu", "x"}});
   ASSERT_FALSE(refused);
@@ -262,6 +310,24 @@ TEST(ShortcutKeys, KeysAreReadAsShortcutsWriteThem) {
   EXPECT_EQ(shortcut_key_names(VK_NEXT), std::vector<std::string>{"Page_Down"});
   EXPECT_EQ(shortcut_key_names(VK_SUBTRACT), (std::vector<std::string>{"minus", "-"}));
   EXPECT_TRUE(shortcut_key_names(VK_SHIFT).empty());
+}
+
+// On a French keyboard the digit row types "&", "é", "\"" ... without
+// Shift, and "-" is on the 6: Ctrl+1 and Ctrl+minus are still found.
+TEST(ShortcutKeys, DigitsAndMinusDoNotDependOnTheLayout) {
+  const HKL before = GetKeyboardLayout(0);
+  const HKL french = LoadKeyboardLayoutW(L"0000040C", KLF_ACTIVATE);
+  if (french == nullptr || MapVirtualKeyW('1', MAPVK_VK_TO_CHAR) == '1') {
+    ActivateKeyboardLayout(before, 0);
+    GTEST_SKIP() << "no French layout here";
+  }
+  const auto names_of = [](UINT key) { return shortcut_key_names(key); };
+  const auto one = names_of('1');
+  const auto six = names_of('6');
+  ActivateKeyboardLayout(before, 0);
+  EXPECT_NE(std::ranges::find(one, "1"), one.end());
+  EXPECT_NE(std::ranges::find(six, "6"), six.end());
+  EXPECT_NE(std::ranges::find(six, "minus"), six.end()) << "the key that types \"-\" there";
 }
 
 TEST(ShortcutKeys, ModifiersMustBeExactlyThoseWritten) {

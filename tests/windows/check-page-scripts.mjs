@@ -86,6 +86,23 @@ check("un document quitté n'appelle ni n'entend plus rien", () => {
   assert.deepEqual(p.heard, []);
 });
 
+check("sans canal du moteur, un appel est refusé aussitôt, en français", () => {
+  // A frame the engine does not report, or a pop-up of its own, has no
+  // chrome.webview (WebView2Feedback #139, #2967): the bridge's call must
+  // not wait forever there.
+  const window = new EventTarget();
+  window.document = {};
+  const context = vm.createContext({ window, self: { origin: "https://autre.example" }, document: window.document,
+                                     CustomEvent: StandInEvent, Event, JSON, String });
+  vm.runInContext(relay, context);
+  const heard = [];
+  window.addEventListener("brindlex:reply", (event) => heard.push(event.detail));
+  window.dispatchEvent(new StandInEvent("brindlex:call", { detail: '4\n["read_text_file",false,null]\n{}' }));
+  assert.equal(heard.length, 1);
+  assert.ok(heard[0].startsWith("4\n0"));
+  assert.match(JSON.parse(heard[0].slice(3)), /^Pont indisponible/);
+});
+
 function probeWith(listener, onbeforeunload) {
   const window = new EventTarget();
   if (listener) window.addEventListener("beforeunload", listener);
@@ -113,10 +130,18 @@ check("la page prend congé avant la fermeture", () => {
     throw new Error("un gestionnaire qui échoue");
   });
   window.addEventListener("pagehide", (event) => heard.push(event.type + " 2"));
-  window.addEventListener("unload", (event) => heard.push(event.type));
+  window.addEventListener("unload", (event) => {
+    heard.push(event.type);
+    window.chrome.webview.postMessage("save");
+  });
+  const posted = [];
+  window.chrome = { webview: { postMessage: (text) => posted.push(text) } };
   const answer = vm.runInContext(departure, vm.createContext({ window, Event }));
   assert.equal(answer, true);
   assert.deepEqual(heard, ["pagehide", "pagehide 2", "unload"]);
+  // Its own message comes after whatever the handlers sent: the window
+  // waits for it, since the script's completion is not ordered with them.
+  assert.deepEqual(posted, ["save", "brindlex:departed"]);
 });
 
 process.exit(failures === 0 ? 0 : 1);

@@ -46,6 +46,11 @@ if [ "$with_window" != 1 ]; then
 fi
 engine_failed() { echo "le moteur WebView2 n'a pas pu démarrer (code $1) ; réinstallez Microsoft Edge WebView2 Runtime puis relancez Brindlex Vellumory"; }
 # The engine answers, but with a failure (E_FAIL), and then refuses at once
-# (E_ACCESSDENIED): both end in the same box, with the engine's code.
+# (E_ACCESSDENIED, ERROR_INVALID_STATE): each ends in a box with the
+# engine's code and the advice for that cause, as the reference page of
+# CreateCoreWebView2EnvironmentWithOptions gives them: a data folder that
+# cannot be opened, or one that another process holds with other options,
+# is no broken engine.
 expect_failure "moteur en échec" "$(engine_failed 0x80004005)"
-FAKE_WEBVIEW2_CREATE_RESULT=80070005 expect_failure "moteur refusé" "$(engine_failed 0x80070005)"
+FAKE_WEBVIEW2_CREATE_RESULT=80070005 expect_failure "moteur refusé" "le moteur WebView2 n'a pas pu démarrer (code 0x80070005) ; son dossier de données ne peut pas être ouvert (accès refusé) ; vérifiez les droits sur le dossier de données de Brindlex Vellumory puis relancez-le"
+FAKE_WEBVIEW2_CREATE_RESULT=8007139F expect_failure "dossier pris" "le moteur WebView2 n'a pas pu démarrer (code 0x8007139F) ; son dossier de données est déjà utilisé par un autre programme avec d'autres réglages ; fermez les autres fenêtres de Brindlex Vellumory puis relancez-le"

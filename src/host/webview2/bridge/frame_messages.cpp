@@ -53,6 +53,16 @@ void FrameMessages::watch_view() {
         if (id) m_calls.frames().navigation_started(FrameTree::top, *id, *uri);
         return S_OK;
       }));
+  // Every frame's navigation, at any depth, whether or not the engine
+  // reported the frame itself (FrameCreated may not come for a nested
+  // one): no frame loads what no frame may load.
+  m_view_subscriptions.push_back(subscribe<ICoreWebView2NavigationStartingEventHandler>(
+      view, &ICoreWebView2::add_FrameNavigationStarting, &ICoreWebView2::remove_FrameNavigationStarting,
+      [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        const auto uri = engine_text([&](LPWSTR* out) { return args->get_Uri(out); });
+        if (!uri || !m_may_navigate(*uri, false)) return args->put_Cancel(TRUE);
+        return S_OK;
+      }));
   m_view_subscriptions.push_back(subscribe<ICoreWebView2ContentLoadingEventHandler>(
       view, &ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
       [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
@@ -64,9 +74,14 @@ void FrameMessages::watch_view() {
   m_view_subscriptions.push_back(subscribe<ICoreWebView2WebMessageReceivedEventHandler>(
       view, &ICoreWebView2::add_WebMessageReceived, &ICoreWebView2::remove_WebMessageReceived,
       [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-        if (const auto message = read_received_message(args)) {
-          m_calls.received(FrameTree::top, message->source, message->text);
+        const auto message = read_received_message(args);
+        if (!message) return S_OK;
+        // Not a call: the departure script's last message.
+        if (message->text == departed_message) {
+          if (m_departed) m_departed();
+          return S_OK;
         }
+        m_calls.received(FrameTree::top, message->source, message->text);
         return S_OK;
       }));
   // Each watched frame answers its own requests; what comes here is the

@@ -46,6 +46,10 @@ class FrameMessages {
   FrameMessages& operator=(const FrameMessages&) = delete;
 
   FrameCalls& calls() { return m_calls; }
+  // The top document's departure script has ended (see
+  // safeguards/page_departure.js): what it sent before is in.
+  void on_departed(std::function<void()> departed) { m_departed = std::move(departed); }
+  static constexpr std::string_view departed_message = "brindlex:departed";
   // Sends a host event ("e\n" + its JSON) to the top document.
   void post_event(const std::string& event_json);
 
@@ -63,6 +67,7 @@ class FrameMessages {
   ComPtr<ICoreWebView2> m_view;
   NavigationCheck m_may_navigate;
   PermissionCheck m_permission;
+  std::function<void()> m_departed;
   FrameCalls m_calls;
   // Before the subscriptions, which go first and may still point here.
   std::unordered_map<FrameTree::FrameId, WatchedFrame> m_frames;

@@ -9,6 +9,7 @@
 #include "bridge/access_policy.hpp"
 #include "bridge/menu_operations.hpp"
 #include "bridge/operation_arguments.hpp"
+#include "host/webview2/habits/launch.hpp"
 #include "host/webview2/habits/menus/tray_operations.hpp"
 
 namespace brindlex::windows {
@@ -39,15 +40,14 @@ void WindowsHostOperations::open_url(const OperationArguments& call, Responder r
   const auto url = call.string("url");
   if (!check(responder, url)) return;
   if (!is_in_open_url_scope(*url)) return responder.answer(command_failure("Not allowed to open url " + *url));
-  const std::wstring address = wide_from_utf8(*url);
-  // Values above 32 mean the handler was started; below, an error code.
-  const auto started = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(m_window, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  if (started <= 32) {
-    return responder.answer(command_failure("Ouverture impossible de " + *url + " : " +
-                                            os_error_text(static_cast<int>(GetLastError()))));
-  }
-  responder.answer(nullptr);
+  // On a later turn: this runs inside the engine's message handler.
+  m_later([window = m_window, address = *url, responder = std::move(responder)]() mutable {
+    const auto launched = launch_address(window, address);
+    if (!launched) {
+      return responder.answer(command_failure("Ouverture impossible de " + address + " : " + launched.error()));
+    }
+    responder.answer(nullptr);
+  });
 }
 
 void WindowsHostOperations::show_message(const OperationArguments& call, Responder responder) {

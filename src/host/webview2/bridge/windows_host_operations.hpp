@@ -1,6 +1,6 @@
 #pragma once
 // The host operations of the Windows window. Links go to the system's
-// handler for their scheme (ShellExecuteW), message boxes are MessageBoxW,
+// handler for their scheme (ShellExecuteExW), message boxes are MessageBoxW,
 // events, menus and tray icons are the shared operations over this
 // window's own (Win32 menus, Shell_NotifyIconW); message boxes are
 // shown on a later turn of the window's loop so that no engine event
@@ -48,6 +48,10 @@ class WindowsHostOperations final : public HostOperations {
   bool shortcut(UINT virtual_key, bool ctrl, bool shift, bool alt) {
     return m_menus.shortcut(virtual_key, ctrl, shift, alt);
   }
+  // The page's element asked for the whole screen, or left it.
+  void full_screen(bool wanted) { m_menus.set_fullscreen(wanted); }
+  // Where the page's zoom is read, for placing its pop-up menus.
+  void set_page_zoom(std::function<double()> zoom) { m_menus.set_page_zoom(std::move(zoom)); }
 
   static constexpr const char* unavailable_text = "Opération indisponible dans cette version pour Windows : ";
 

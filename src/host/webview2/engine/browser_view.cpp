@@ -15,8 +15,14 @@
 #include "host/webview2/engine/event_subscription.hpp"
 #include "host/webview2/engine/interface_id.hpp"
 #include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/engine/transfer_requests.hpp"
 #include "host/webview2/engine/web_error_status.hpp"
+#include "host/webview2/engine/navigation_outcome.hpp"
 #include "host/webview2/habits/downloads.hpp"
+#include "host/webview2/habits/editing_keys.hpp"
+#include "host/webview2/habits/launch.hpp"
+#include "host/webview2/habits/view_keys.hpp"
+#include "host/webview2/habits/menus/menu_mnemonics.hpp"
 #include "host/webview2/habits/menus/shortcut_keys.hpp"
 #include "host/webview2/habits/new_windows.hpp"
 #include "host/webview2/habits/page_zoom.hpp"
@@ -53,13 +59,20 @@ class EngineBrowserView final : public BrowserView {
                                                      m_messages.calls().committed_top(), m_setup.trusted);
               return permission_answer(kind, page);
             }),
+        // Large results are fetched from the transfer address, top
+        // document included: no push (see transfer_requests.hpp).
         m_pipeline(CallerContext{setup.trusted, [this] { return m_messages.calls().committed_top(); }}, setup.commands,
-                   setup.operations),
+                   setup.operations, &m_tickets),
         m_downloads(setup.dialogs, setup.notice),
-        m_zoom(setup.zoom_file) {}
+        m_zoom(setup.zoom_file) {
+    m_messages.on_departed([this] {
+      if (m_setup.page_departed) m_setup.page_departed();
+    });
+  }
 
   ~EngineBrowserView() override {
     m_subscriptions.clear();
+    m_transfers.reset();
     m_pages.reset();
     if (m_controller) m_controller->Close();
   }
@@ -74,6 +87,8 @@ class EngineBrowserView final : public BrowserView {
         });
     if (!pages) return pages.error();
     m_pages.emplace(std::move(*pages));
+    m_transfers.emplace(m_view.get(), m_environment.get(), m_tickets, m_setup.window);
+    if (const HRESULT served = m_transfers->start(); FAILED(served)) return served;
     watch_habits();
     m_downloads.watch(m_view.get());
     m_zoom.attach(m_controller.get());
@@ -89,6 +104,36 @@ class EngineBrowserView final : public BrowserView {
   }
 
   void fit(RECT client) override { m_controller->put_Bounds(client); }
+
+  void focus() override { m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
+  void moved() override { m_controller->NotifyParentWindowPositionChanged(); }
+  double zoom_factor() const override {
+    double factor = 1.0;
+    return SUCCEEDED(m_controller->get_ZoomFactor(&factor)) ? factor : 1.0;
+  }
+  void set_visible(bool visible) override {
+    m_controller->put_IsVisible(visible ? TRUE : FALSE);
+    m_keys.reset();
+  }
+
+  // The key's press and release through the engine's input, with the
+  // view holding the keyboard (see habits/editing_keys.hpp).
+  void edit(std::string_view command) override {
+    const auto events = editing_key_events(command);
+    if (!events) return;
+    focus();
+    for (const std::string* parameters : {&events->down, &events->up}) {
+      const std::wstring wide = wide_from_utf8(*parameters);
+      const auto done = make_handler<ICoreWebView2CallDevToolsProtocolMethodCompletedHandler>(
+          [](HRESULT, LPCWSTR) { return S_OK; });
+      m_view->CallDevToolsProtocolMethod(dispatch_key_method, wide.c_str(), done.get());
+    }
+  }
+
+  void timer(UINT_PTR id) override {
+    if (m_transfers) m_transfers->timer(id);
+  }
+  bool uploads_arriving() const override { return m_tickets.uploads_arriving(); }
 
   // Events are for the program's own pages only, judged by the document
   // the view holds, not the one it may be loading.
@@ -122,6 +167,8 @@ class EngineBrowserView final : public BrowserView {
     settings->put_IsStatusBarEnabled(FALSE);
     settings->put_AreDevToolsEnabled(FALSE);
     settings->put_IsZoomControlEnabled(TRUE);
+    // A failed load shows the program's French page, never the engine's.
+    settings->put_IsBuiltInErrorPageEnabled(FALSE);
     // Pages reach the desktop through the bridge alone.
     settings->put_AreHostObjectsAllowed(FALSE);
     // A file dropped on the view would replace the application with the
@@ -161,44 +208,111 @@ class EngineBrowserView final : public BrowserView {
         }));
     m_subscriptions.push_back(subscribe<ICoreWebView2ContentLoadingEventHandler>(
         view, &ICoreWebView2::add_ContentLoading, &ICoreWebView2::remove_ContentLoading,
-        [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+        [this](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs* args) {
+          m_tickets.drop_all();
           m_setup.page_left();
+          UINT64 id = 0;
+          BOOL error_page = FALSE;
+          if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id)) && m_navigation && m_navigation->id == id &&
+              SUCCEEDED(args->get_IsErrorPage(&error_page))) {
+            m_navigation->end.committed_error_page = error_page != FALSE;
+          }
+          return S_OK;
+        }));
+    m_subscriptions.push_back(subscribe<ICoreWebView2NavigationStartingEventHandler>(
+        view, &ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting,
+        [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+          UINT64 id = 0;
+          if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id))) {
+            m_navigation = Navigation{id, m_downloads.started(), {}};
+          }
           return S_OK;
         }));
     m_subscriptions.push_back(subscribe<ICoreWebView2NavigationCompletedEventHandler>(
         view, &ICoreWebView2::add_NavigationCompleted, &ICoreWebView2::remove_NavigationCompleted,
         [this](ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args) {
           BOOL success = TRUE;
-          COREWEBVIEW2_WEB_ERROR_STATUS status = COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN;
-          if (args == nullptr || FAILED(args->get_IsSuccess(&success)) || success) return S_OK;
-          args->get_WebErrorStatus(&status);
-          show_load_failure(status, view_source(sender).value_or(m_setup.server_address));
+          UINT64 id = 0;
+          if (args == nullptr || FAILED(args->get_IsSuccess(&success))) return S_OK;
+          NavigationEnd end;
+          if (SUCCEEDED(args->get_NavigationId(&id)) && m_navigation && m_navigation->id == id) {
+            end = m_navigation->end;
+            end.download_started = m_downloads.started() != m_navigation->downloads_before;
+          }
+          m_navigation.reset();
+          end.success = success != FALSE;
+          args->get_WebErrorStatus(&end.status);
+          if (const auto with_status = com_query<ICoreWebView2NavigationCompletedEventArgs2>(args)) {
+            with_status->get_HttpStatusCode(&end.http_status);
+          }
+          if (const auto failure = failure_to_show(end)) {
+            show_load_failure(*failure, view_source(sender).value_or(m_setup.server_address));
+          }
           return S_OK;
         }));
     m_subscriptions.push_back(subscribe<ICoreWebView2NewWindowRequestedEventHandler>(
         view, &ICoreWebView2::add_NewWindowRequested, &ICoreWebView2::remove_NewWindowRequested,
         [this](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-          return handle_new_window(args, m_messages.calls().committed_top(), m_setup.trusted);
+          return handle_new_window(args, m_messages.calls().committed_top(), m_setup.trusted,
+                                   [this](std::string address) {
+                                     if (!m_setup.later) return;
+                                     m_setup.later([owner = m_setup.window, address = std::move(address)] {
+                                       (void)launch_address(owner, address);
+                                     });
+                                   });
         }));
-    // Before the zoom keys: a page's own menu shortcut goes first.
+    // window.close() from the page: the same request as the close button,
+    // with the page's consent asked as for it.
+    m_subscriptions.push_back(subscribe<ICoreWebView2WindowCloseRequestedEventHandler>(
+        view, &ICoreWebView2::add_WindowCloseRequested, &ICoreWebView2::remove_WindowCloseRequested,
+        [this](ICoreWebView2*, IUnknown*) {
+          PostMessageW(m_setup.window, WM_CLOSE, 0, 0);
+          return S_OK;
+        }));
+    m_subscriptions.push_back(subscribe<ICoreWebView2ContainsFullScreenElementChangedEventHandler>(
+        view, &ICoreWebView2::add_ContainsFullScreenElementChanged,
+        &ICoreWebView2::remove_ContainsFullScreenElementChanged, [this](ICoreWebView2* sender, IUnknown*) {
+          BOOL full = FALSE;
+          if (SUCCEEDED(sender->get_ContainsFullScreenElement(&full)) && m_setup.full_screen) {
+            m_setup.full_screen(full != FALSE);
+          }
+          return S_OK;
+        }));
+    // A certificate the engine refuses is never accepted: the navigation
+    // is cancelled, and ends as a failure the French page explains,
+    // rather than on the engine's interstitial with its way through.
+    if (const auto view14 = com_query<ICoreWebView2_14>(view)) {
+      m_subscriptions.push_back(subscribe<ICoreWebView2ServerCertificateErrorDetectedEventHandler>(
+          view14.get(), &ICoreWebView2_14::add_ServerCertificateErrorDetected,
+          &ICoreWebView2_14::remove_ServerCertificateErrorDetected,
+          [](ICoreWebView2*, ICoreWebView2ServerCertificateErrorDetectedEventArgs* args) {
+            if (args != nullptr) args->put_Action(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_CANCEL);
+            return S_OK;
+          }));
+    }
+    // The view's own window passes Tab on at the page's last element; the
+    // window holds nothing else, so the keyboard goes round inside the
+    // page, on a later turn (not from inside the engine's own request).
+    m_subscriptions.push_back(subscribe<ICoreWebView2MoveFocusRequestedEventHandler>(
+        m_controller.get(), &ICoreWebView2Controller::add_MoveFocusRequested,
+        &ICoreWebView2Controller::remove_MoveFocusRequested,
+        [this](ICoreWebView2Controller*, ICoreWebView2MoveFocusRequestedEventArgs* args) {
+          COREWEBVIEW2_MOVE_FOCUS_REASON reason = COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT;
+          if (args == nullptr || FAILED(args->get_Reason(&reason))) return S_OK;
+          args->put_Handled(TRUE);
+          if (m_setup.later) {
+            m_setup.later([controller = com_share(m_controller.get()), reason] { controller->MoveFocus(reason); });
+          }
+          return S_OK;
+        }));
+    // The view's one key handler: the frame's keys first, then the menu
+    // bar's shortcuts, then the zoom keys. A key marked handled never
+    // reaches the page, so editing keys and repeats are left alone.
     m_subscriptions.push_back(subscribe<ICoreWebView2AcceleratorKeyPressedEventHandler>(
         m_controller.get(), &ICoreWebView2Controller::add_AcceleratorKeyPressed,
         &ICoreWebView2Controller::remove_AcceleratorKeyPressed,
         [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
-          COREWEBVIEW2_KEY_EVENT_KIND kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP;
-          UINT key = 0;
-          if (args == nullptr || !m_setup.shortcut || FAILED(args->get_KeyEventKind(&kind)) ||
-              FAILED(args->get_VirtualKey(&key))) {
-            return S_OK;
-          }
-          // With Alt held, a key comes as a system key.
-          if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN && kind != COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN) {
-            return S_OK;
-          }
-          if (m_setup.shortcut(key, is_key_held(VK_CONTROL), is_key_held(VK_SHIFT), is_key_held(VK_MENU))) {
-            args->put_Handled(TRUE);
-          }
-          return S_OK;
+          return m_keys.on_key(args);
         }));
     m_subscriptions.push_back(subscribe<ICoreWebView2ProcessFailedEventHandler>(
         view, &ICoreWebView2::add_ProcessFailed, &ICoreWebView2::remove_ProcessFailed,
@@ -222,16 +336,15 @@ class EngineBrowserView final : public BrowserView {
         }));
   }
 
-  void show_load_failure(COREWEBVIEW2_WEB_ERROR_STATUS status, const std::string& address) {
-    const auto failure = load_failure_of_status(status);
-    if (!failure || is_failure_page(address)) return;
+  void show_load_failure(const LoadFailure& failure, const std::string& address) {
+    if (is_failure_page(address)) return;
     if (address == m_failing_address) {
       ++m_failures_in_a_row;
     } else {
       m_failing_address = address;
       m_failures_in_a_row = 0;
     }
-    navigate(m_setup.failure_pages.file(load_failure_page(*failure, address, m_failures_in_a_row)));
+    navigate(m_setup.failure_pages.file(load_failure_page(failure, address, m_failures_in_a_row)));
   }
 
   void show_crash(CrashCause cause, const std::string& address) {
@@ -246,15 +359,29 @@ class EngineBrowserView final : public BrowserView {
   BrowserSetup& m_setup;
   // Before the frame watch, which asks it.
   EmbeddedNavigationGuard m_guard;
+  // Before the pipeline, which issues them, and the frame watch, whose
+  // calls reach it.
+  TransferTickets m_tickets;
   FrameMessages m_messages;
   CallPipeline m_pipeline;
   std::optional<EmbeddedPagesRegistration> m_pages;
+  std::optional<TransferRequests> m_transfers;
   std::vector<EventSubscription> m_subscriptions;
   std::string m_failing_address;
   int m_failures_in_a_row = 0;
   CrashRule m_crashes;
   Downloads m_downloads;
   PageZoom m_zoom;
+  ViewKeys m_keys{ViewKeyHooks{
+      m_setup.window, m_setup.shortcut, [this](ZoomKey key) { m_zoom.step(key); },
+      [this](wchar_t letter) { return has_mnemonic(GetMenu(m_setup.window), letter); }, &is_key_held}};
+  // The top document's navigation under way, for its outcome.
+  struct Navigation {
+    UINT64 id = 0;
+    std::size_t downloads_before = 0;
+    NavigationEnd end;
+  };
+  std::optional<Navigation> m_navigation;
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 // The one place where a COM object of the program's own counts its
 // references. MinGW has no WRL, so objects handed to the engine derive from
-// this instead of its RuntimeClass. Every object lives on the window's one
-// STA thread, so the count needs no atomics.
+// this instead of its RuntimeClass. The engine may take and give back
+// references from threads of its own (a response's stream is read off
+// the window's thread), so the count is interlocked, as COM requires.
 
+#include <windows.h>
 #include <unknwn.h>
 
 #include <type_traits>
@@ -33,10 +35,10 @@ class ComObject : public First, public Others... {
     return S_OK;
   }
 
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
 
   ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
+    const auto left = static_cast<ULONG>(InterlockedDecrement(&references_));
     if (left == 0) delete this;
     return left;
   }
@@ -62,7 +64,7 @@ class ComObject : public First, public Others... {
     return true;
   }
 
-  ULONG references_ = 1;  // the creator's, taken over by make_com_object
+  LONG references_ = 1;  // the creator's, taken over by make_com_object
 };
 #pragma GCC diagnostic pop
 

@@ -8,6 +8,7 @@
 
 #include "base/wide_text.hpp"
 #include "host/webview2/engine/com_callback.hpp"
+#include "host/webview2/engine/request_filter.hpp"
 #include "host/webview2/engine/task_memory.hpp"
 
 namespace brindlex::windows {
@@ -61,7 +62,7 @@ EmbeddedPagesRegistration::~EmbeddedPagesRegistration() { remove(); }
 void EmbeddedPagesRegistration::remove() noexcept {
   if (view_ == nullptr) return;
   view_->remove_WebResourceRequested(token_);
-  view_->RemoveWebResourceRequestedFilter(embedded_requests, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  remove_request_filter(view_.get(), embedded_requests);
   view_.reset();
 }
 
@@ -76,12 +77,12 @@ std::expected<EmbeddedPagesRegistration, HRESULT> serve_embedded_pages(ICoreWebV
         return answer(environment.get(), pages, filter, arguments);
       });
 
-  HRESULT result = view->AddWebResourceRequestedFilter(embedded_requests, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+  HRESULT result = add_request_filter(view, embedded_requests);
   if (FAILED(result)) return std::unexpected(result);
   EventRegistrationToken token{};
   result = view->add_WebResourceRequested(handler.get(), &token);
   if (FAILED(result)) {
-    view->RemoveWebResourceRequestedFilter(embedded_requests, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    remove_request_filter(view, embedded_requests);
     return std::unexpected(result);
   }
   return EmbeddedPagesRegistration(com_share(view), token);

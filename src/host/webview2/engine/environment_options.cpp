@@ -4,7 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/wide_text.hpp"
 #include "bridge/origin.hpp"
+#include "bridge/transfer_tickets.hpp"
 #include "host/webview2/engine/com_object.hpp"
 #include "host/webview2/engine/scheme_registration.hpp"
 #include "host/webview2/engine/task_memory.hpp"
@@ -27,9 +29,8 @@ std::wstring property_text(LPCWSTR value) { return value == nullptr ? std::wstri
 class EnvironmentOptions final
     : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions4> {
  public:
-  explicit EnvironmentOptions(ComPtr<ICoreWebView2CustomSchemeRegistration> own_scheme) {
-    schemes_.push_back(std::move(own_scheme));
-  }
+  explicit EnvironmentOptions(std::vector<ComPtr<ICoreWebView2CustomSchemeRegistration>> schemes)
+      : schemes_(std::move(schemes)) {}
 
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
     return hand_over_property(arguments_, value);
@@ -113,10 +114,28 @@ SchemeSettings own_scheme() {
   return settings;
 }
 
+// Where large results are fetched and large saves posted: secure, so that
+// pages on https may reach it, and open to requests from the pages that
+// call the bridge. Every POST carries an Origin, even to its own origin,
+// and the engine refuses a request whose origin is not in the list, so
+// the trusted server's and the program's own are named.
+SchemeSettings transfer_scheme_settings(const std::optional<Origin>& trusted) {
+  SchemeSettings settings;
+  settings.name = std::wstring(transfer_scheme.begin(), transfer_scheme.end());
+  settings.treat_as_secure = true;
+  settings.has_authority_component = true;
+  settings.allowed_origins.push_back(std::wstring(embedded_root.begin(), embedded_root.end()));
+  if (trusted) settings.allowed_origins.push_back(wide_from_utf8(serialized_origin(*trusted)));
+  return settings;
+}
+
 }  // namespace
 
-ComPtr<ICoreWebView2EnvironmentOptions> make_environment_options() {
-  return make_com_object<ICoreWebView2EnvironmentOptions, EnvironmentOptions>(make_scheme_registration(own_scheme()));
+ComPtr<ICoreWebView2EnvironmentOptions> make_environment_options(const std::optional<Origin>& trusted) {
+  std::vector<ComPtr<ICoreWebView2CustomSchemeRegistration>> schemes;
+  schemes.push_back(make_scheme_registration(own_scheme()));
+  schemes.push_back(make_scheme_registration(transfer_scheme_settings(trusted)));
+  return make_com_object<ICoreWebView2EnvironmentOptions, EnvironmentOptions>(std::move(schemes));
 }
 
 }  // namespace brindlex::windows

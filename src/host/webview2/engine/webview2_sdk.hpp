@@ -43,6 +43,9 @@ BRINDLEX_COM_INTERFACE(ICoreWebView2FrameWebMessageReceivedEventHandler);
 BRINDLEX_COM_INTERFACE(ICoreWebView2FrameDestroyedEventHandler);
 BRINDLEX_COM_INTERFACE(ICoreWebView2FrameChildFrameCreatedEventHandler);
 BRINDLEX_COM_INTERFACE(ICoreWebView2FramePermissionRequestedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2MoveFocusRequestedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2CallDevToolsProtocolMethodCompletedHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2ServerCertificateErrorDetectedEventHandler);
 
 // Interfaces the program asks the engine's objects for.
 BRINDLEX_COM_INTERFACE(ICoreWebView2);
@@ -57,5 +60,14 @@ BRINDLEX_COM_INTERFACE(ICoreWebView2Frame7);
 BRINDLEX_COM_INTERFACE(ICoreWebView2FrameInfo);
 BRINDLEX_COM_INTERFACE(ICoreWebView2FrameInfo2);
 BRINDLEX_COM_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs3);
+BRINDLEX_COM_INTERFACE(ICoreWebView2_14);
+BRINDLEX_COM_INTERFACE(ICoreWebView2_22);
+BRINDLEX_COM_INTERFACE(ICoreWebView2NavigationCompletedEventArgs2);
+// Objects the engine hands to the program's handlers, which tests stand in for.
+BRINDLEX_COM_INTERFACE(ICoreWebView2WebResourceRequest);
+BRINDLEX_COM_INTERFACE(ICoreWebView2HttpRequestHeaders);
+BRINDLEX_COM_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventArgs);
+BRINDLEX_COM_INTERFACE(ICoreWebView2NavigationCompletedEventArgs);
+BRINDLEX_COM_INTERFACE(ICoreWebView2ContentLoadingEventArgs);
 
 }  // namespace brindlex::windows

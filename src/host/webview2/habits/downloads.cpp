@@ -43,6 +43,7 @@ std::optional<DownloadProblem> download_problem_of(COREWEBVIEW2_DOWNLOAD_INTERRU
 }
 
 HRESULT Downloads::ask_where_to_save(ICoreWebView2DownloadStartingEventArgs* args) {
+  ++m_started;
   if (args == nullptr) return E_POINTER;
   std::erase_if(m_running, [](const auto& running) { return running->ended; });
   ICoreWebView2Deferral* raw_deferral = nullptr;

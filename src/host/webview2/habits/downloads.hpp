@@ -40,6 +40,8 @@ class Downloads {
   // path, or cancels it when the dialog gives none. The engine's own
   // download panel stays hidden: the notice says how it ended.
   HRESULT ask_where_to_save(ICoreWebView2DownloadStartingEventArgs* args);
+  // How many downloads have begun so far.
+  std::size_t started() const { return m_started; }
 
  private:
   struct Running {
@@ -55,6 +57,7 @@ class Downloads {
   // own handler, which is still running then.
   std::vector<std::unique_ptr<Running>> m_running;
   EventSubscription m_starting;
+  std::size_t m_started = 0;
 };
 
 }  // namespace brindlex::windows

@@ -47,7 +47,7 @@ PageClass opener_class(const std::optional<OpenerReading>& opener, const std::op
 }
 
 HRESULT handle_new_window(ICoreWebView2NewWindowRequestedEventArgs* args, const std::optional<Origin>& committed_top,
-                          const std::optional<Origin>& trusted) {
+                          const std::optional<Origin>& trusted, const std::function<void(std::string)>& launch) {
   if (args == nullptr) return E_POINTER;
   std::optional<OpenerReading> opener;
   if (const auto with_frame = com_query<ICoreWebView2NewWindowRequestedEventArgs3>(args)) {
@@ -72,9 +72,7 @@ HRESULT handle_new_window(ICoreWebView2NewWindowRequestedEventArgs* args, const 
       return S_OK;
     case PopupOutcome::desktop_handler:
       args->put_Handled(TRUE);
-      if (is_in_open_url_scope(address)) {
-        ShellExecuteW(nullptr, L"open", wide_from_utf8(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-      }
+      if (is_in_open_url_scope(address) && launch) launch(address);
       return S_OK;
     case PopupOutcome::blocked:
       break;

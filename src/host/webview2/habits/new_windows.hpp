@@ -8,6 +8,7 @@
 //   - mailto: and tel: go to the system's handler;
 //   - anything else does not open.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,9 @@ std::optional<OpenerReading> read_opener(ICoreWebView2FrameInfo* frame);
 PageClass opener_class(const std::optional<OpenerReading>& opener, const std::optional<Origin>& committed_top,
                        const std::optional<Origin>& trusted);
 
-// Handles one request: answers the engine, and opens mailto: and tel:.
+// Handles one request: answers the engine, and hands mailto: and tel:
+// to `launch`, which opens them on a later turn of the loop.
 HRESULT handle_new_window(ICoreWebView2NewWindowRequestedEventArgs* args, const std::optional<Origin>& committed_top,
-                          const std::optional<Origin>& trusted);
+                          const std::optional<Origin>& trusted, const std::function<void(std::string)>& launch);
 
 }  // namespace brindlex::windows

@@ -40,7 +40,6 @@ PageZoom::PageZoom(std::optional<std::string> file)
     : m_file(std::move(file)), m_level(read_level(m_file)), m_saved(m_level) {}
 
 PageZoom::~PageZoom() {
-  m_subscriptions.clear();
   if (!m_file || m_level == m_saved) return;
   // A level that cannot be kept still applied for this run.
   std::error_code ignored;
@@ -51,36 +50,14 @@ PageZoom::~PageZoom() {
 void PageZoom::attach(ICoreWebView2Controller* controller) {
   m_controller = com_share(controller);
   controller->put_ZoomFactor(m_level);
-  m_subscriptions.push_back(subscribe<ICoreWebView2ZoomFactorChangedEventHandler>(
-      controller, &ICoreWebView2Controller::add_ZoomFactorChanged,
-      &ICoreWebView2Controller::remove_ZoomFactorChanged, [this](ICoreWebView2Controller* sender, IUnknown*) {
-        double factor = m_level;
-        if (SUCCEEDED(sender->get_ZoomFactor(&factor))) m_level = factor;
-        return S_OK;
-      }));
-  m_subscriptions.push_back(subscribe<ICoreWebView2AcceleratorKeyPressedEventHandler>(
-      controller, &ICoreWebView2Controller::add_AcceleratorKeyPressed,
-      &ICoreWebView2Controller::remove_AcceleratorKeyPressed,
-      [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
-        COREWEBVIEW2_KEY_EVENT_KIND kind = COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP;
-        UINT key = 0;
-        if (args == nullptr || FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key))) {
-          return S_OK;
-        }
-        BOOL handled = FALSE;
-        if (kind != COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN || (SUCCEEDED(args->get_Handled(&handled)) && handled)) {
-          return S_OK;
-        }
-        const auto zoom = zoom_key_of(key, is_key_held(VK_CONTROL), is_key_held(VK_MENU));
-        if (!zoom) return S_OK;
-        args->put_Handled(TRUE);
-        switch (*zoom) {
-          case ZoomKey::zoom_in: set(brindlex::zoom_in(m_level)); break;
-          case ZoomKey::zoom_out: set(brindlex::zoom_out(m_level)); break;
-          case ZoomKey::reset: set(default_zoom); break;
-        }
-        return S_OK;
-      }));
+}
+
+void PageZoom::step(ZoomKey key) {
+  switch (key) {
+    case ZoomKey::zoom_in: set(brindlex::zoom_in(m_level)); break;
+    case ZoomKey::zoom_out: set(brindlex::zoom_out(m_level)); break;
+    case ZoomKey::reset: set(default_zoom); break;
+  }
 }
 
 void PageZoom::set(double level) {

@@ -1,8 +1,10 @@
 #pragma once
 // Page zoom on Windows, in the same steps as on Linux (shell/zoom_levels),
 // kept between runs in the same one-line file, "zoom", in the program's
-// data folder. Ctrl with +, - and 0 step through the levels; the engine's
-// own zoom (Ctrl with the wheel) is followed and kept too.
+// data folder. Ctrl with +, - and 0 step through the levels (the view's
+// one key handler hands them here). The engine's own zoom, Ctrl with the
+// wheel, is the page's for this visit only (the ZoomFactor reference: it
+// may change with the page) and is not kept as the level.
 
 #include <windows.h>
 
@@ -32,6 +34,7 @@ class PageZoom {
 
   void attach(ICoreWebView2Controller* controller);
   double level() const { return m_level; }
+  void step(ZoomKey key);
 
  private:
   void set(double level);
@@ -40,7 +43,6 @@ class PageZoom {
   double m_level;
   double m_saved;
   ComPtr<ICoreWebView2Controller> m_controller;
-  std::vector<EventSubscription> m_subscriptions;
 };
 
 }  // namespace brindlex::windows

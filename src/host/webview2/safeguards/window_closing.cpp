@@ -11,6 +11,7 @@ namespace brindlex::windows {
 WindowClosing::~WindowClosing() {
   KillTimer(m_window, page_timer_id);
   KillTimer(m_window, departure_timer_id);
+  KillTimer(m_window, upload_timer_id);
 }
 
 void WindowClosing::act(CloseDecision::Next next) {
@@ -30,18 +31,33 @@ void WindowClosing::act(CloseDecision::Next next) {
 // The page's pagehide and unload handlers run first, a moment at most;
 // then the window goes, whatever they did.
 void WindowClosing::let_the_page_go() {
+  if (std::exchange(m_departing, true)) return;
+  m_departure_started = std::chrono::steady_clock::now();
   SetTimer(m_window, departure_timer_id, page_patience_ms, nullptr);
   m_browser.run_script(wide_from_utf8(embedded::page_departure_js),
-                       [self = std::weak_ptr<WindowClosing*>(m_self)](HRESULT, std::string) {
+                       [self = std::weak_ptr<WindowClosing*>(m_self)](HRESULT result, std::string) {
+                         // A script that did not run sent nothing to wait for.
                          const auto alive = self.lock();
-                         if (alive) (*alive)->close_once();
+                         if (alive && FAILED(result)) (*alive)->departed();
                        });
+}
+
+void WindowClosing::departed() {
+  if (!m_departing || m_closed) return;
+  KillTimer(m_window, upload_timer_id);
+  const bool patient = std::chrono::steady_clock::now() - m_departure_started < upload_patience;
+  if (patient && m_browser.uploads_arriving()) {
+    SetTimer(m_window, upload_timer_id, upload_check_ms, nullptr);
+    return;
+  }
+  close_once();
 }
 
 void WindowClosing::close_once() {
   KillTimer(m_window, departure_timer_id);
+  KillTimer(m_window, upload_timer_id);
   if (std::exchange(m_closed, true)) return;
-  m_close_now();
+  m_later([close = m_close_now] { close(); });
 }
 
 void WindowClosing::ask_page() {
@@ -59,7 +75,12 @@ void WindowClosing::ask_page() {
 }
 
 void WindowClosing::timer(UINT_PTR id) {
-  if (id == departure_timer_id) return close_once();
+  // The script's message never came: the page had its moment.
+  if (id == departure_timer_id) {
+    KillTimer(m_window, departure_timer_id);
+    return departed();
+  }
+  if (id == upload_timer_id) return departed();
   if (id != page_timer_id) return;
   KillTimer(m_window, page_timer_id);
   if (m_decision.asking_page()) act(m_decision.page_silent());

@@ -5,10 +5,18 @@
 // (beforeunload_probe.js). A page that does not answer in time counts as
 // objecting. The question is a message box, shown on a later turn of the
 // loop. Once the window may close, the page's pagehide and unload handlers
-// run (page_departure.js), since WebView2 gives it neither.
+// run (page_departure.js), since WebView2 gives it neither. The script's
+// completion is not ordered with the messages its handlers sent
+// (WebMessageReceived is not sequenced with it), so the window waits for
+// the script's own last message, which comes after them; by then their
+// calls are in the file queue. A save whose content is still being posted
+// apart holds the window a little longer. Every wait is bounded, and the
+// window is closed on a later turn of the loop, never inside one of the
+// engine's callbacks.
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 
 #include "host/webview2/engine/browser_view.hpp"
@@ -35,6 +43,8 @@ class WindowClosing {
   WindowClosing& operator=(const WindowClosing&) = delete;
 
   void requested() { act(m_decision.close_requested()); }
+  // The departure script's last message has come.
+  void departed();
   // The window's timer `id` went off.
   void timer(UINT_PTR id);
 
@@ -43,7 +53,11 @@ class WindowClosing {
 
   static constexpr UINT_PTR page_timer_id = 0xB71;
   static constexpr UINT_PTR departure_timer_id = 0xB72;
+  static constexpr UINT_PTR upload_timer_id = 0xB74;
   static constexpr UINT page_patience_ms = 3000;
+  // How often, and how long at most, a save still arriving is waited for.
+  static constexpr UINT upload_check_ms = 100;
+  static constexpr std::chrono::seconds upload_patience{30};
 
  private:
   void act(CloseDecision::Next next);
@@ -58,7 +72,9 @@ class WindowClosing {
   std::function<void()> m_close_now;
   AskUser m_ask;
   CloseDecision m_decision;
+  bool m_departing = false;
   bool m_closed = false;
+  std::chrono::steady_clock::time_point m_departure_started{};
   // Answers that come after this object has gone are dropped.
   std::shared_ptr<WindowClosing*> m_self = std::make_shared<WindowClosing*>(this);
 };

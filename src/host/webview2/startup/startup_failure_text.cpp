@@ -18,9 +18,31 @@ std::wstring loader() { return L"le chargeur WebView2 (" + std::wstring(webview2
 
 }  // namespace
 
+// What to do depends on why, as CreateCoreWebView2EnvironmentWithOptions'
+// reference page lists its failures: reinstalling the engine helps only
+// when the engine itself is broken.
 std::wstring engine_start_failure_description(std::uint32_t code) {
-  return L"le moteur WebView2 n'a pas pu démarrer (code " + hexadecimal(code) +
-         L") ; réinstallez Microsoft Edge WebView2 Runtime puis relancez Brindlex Vellumory";
+  constexpr std::uint32_t access_denied = 0x80070005;       // E_ACCESSDENIED
+  constexpr std::uint32_t invalid_state = 0x8007139F;       // HRESULT_FROM_WIN32(ERROR_INVALID_STATE)
+  constexpr std::uint32_t disk_full = 0x80070070;           // HRESULT_FROM_WIN32(ERROR_DISK_FULL)
+  std::wstring advice;
+  switch (code) {
+    case access_denied:
+      advice = L"son dossier de données ne peut pas être ouvert (accès refusé) ; vérifiez les droits sur le "
+               L"dossier de données de Brindlex Vellumory puis relancez-le";
+      break;
+    case invalid_state:
+      advice = L"son dossier de données est déjà utilisé par un autre programme avec d'autres réglages ; "
+               L"fermez les autres fenêtres de Brindlex Vellumory puis relancez-le";
+      break;
+    case disk_full:
+      advice = L"le disque est plein ; libérez de la place puis relancez Brindlex Vellumory";
+      break;
+    default:
+      advice = L"réinstallez Microsoft Edge WebView2 Runtime puis relancez Brindlex Vellumory";
+      break;
+  }
+  return L"le moteur WebView2 n'a pas pu démarrer (code " + hexadecimal(code) + L") ; " + advice;
 }
 
 std::wstring startup_failure_description(const EngineProbe& probe) {

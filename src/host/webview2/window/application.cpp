@@ -30,6 +30,7 @@
 #include "host/webview2/startup/program_folder.hpp"
 #include "host/webview2/startup/startup_failure_text.hpp"
 #include "host/webview2/window/main_window.hpp"
+#include "host/webview2/window/session_end.hpp"
 #include "host/webview2/safeguards/window_closing.hpp"
 #include "shell/failure_page_book.hpp"
 
@@ -104,25 +105,52 @@ int run_application(std::span<const EmbeddedFile> pages) {
   std::optional<int> exit_status;
   std::unique_ptr<BrowserView> browser;
   std::unique_ptr<WindowClosing> closing;
+  // The user closed the window before the engine was up: nothing failed.
+  bool abandoned_at_startup = false;
+  // Closes in the engine's order: the controller, then its parent window.
+  // Always from a turn of the loop of its own, outside the engine's callbacks.
+  std::function<void()> close_window;
   MainWindow window(MainWindowEvents{
-      [&browser](RECT client) {
-        if (browser) browser->fit(client);
-      },
-      [&closing, &window] {
-        if (closing) {
-          closing->requested();
-        } else {
-          window.close();
-        }
-      },
-      [] { PostQuitMessage(0); },
-      [&closing](UINT_PTR id) {
-        if (closing) closing->timer(id);
-      }});
+      .resized =
+          [&browser](RECT client) {
+            if (browser) browser->fit(client);
+          },
+      .close_requested =
+          [&closing, &close_window, &abandoned_at_startup] {
+            if (closing) return closing->requested();
+            abandoned_at_startup = true;
+            close_window();
+          },
+      .destroyed = [] { PostQuitMessage(0); },
+      .timer =
+          [&closing, &browser](UINT_PTR id) {
+            if (closing) closing->timer(id);
+            if (browser) browser->timer(id);
+          },
+      .focused =
+          [&browser] {
+            if (browser) browser->focus();
+          },
+      .moved =
+          [&browser] {
+            if (browser) browser->moved();
+          },
+      .visibility =
+          [&browser](bool visible) {
+            if (browser) browser->set_visible(visible);
+          },
+      .session_ending = {},
+      .session_ended = {},
+  });
   if (window.handle() == nullptr) {
     return report_fatal_startup(L"la fenêtre ne peut pas être créée (erreur système " +
                                 std::to_wstring(GetLastError()) + L")");
   }
+  close_window = [&closing, &browser, &window] {
+    closing.reset();
+    browser.reset();
+    window.close();
+  };
 
   const OwnerThreadPost later;
   // Outliving the browser: saves in flight when the window closes still land.
@@ -137,8 +165,9 @@ int run_application(std::span<const EmbeddedFile> pages) {
   WindowsHostOperations operations(
       window.handle(), later.poster(), events,
       [&browser](std::string_view command) {
-        if (browser) browser->run_script(L"document.execCommand(\"" + wide_from_utf8(command) + L"\")", [](HRESULT, std::string) {});
+        if (browser) browser->edit(command);
       });
+  operations.set_page_zoom([&browser] { return browser ? browser->zoom_factor() : 1.0; });
   const auto menu_messages = window.hook_messages(
       [&operations](UINT message, WPARAM wparam, LPARAM lparam) { return operations.window_message(message, wparam, lparam); });
 
@@ -164,44 +193,70 @@ int run_application(std::span<const EmbeddedFile> pages) {
               MessageBoxW(owner, message.c_str(), L"Brindlex Vellumory", MB_OK | MB_ICONWARNING);
             });
           },
+      .page_departed =
+          [&closing] {
+            if (closing) closing->departed();
+          },
       .engine_lost =
-          [&window, &exit_status, post = later.poster()] {
-            post([&window, &exit_status] {
+          [&window, &exit_status, &close_window, post = later.poster()] {
+            post([&window, &exit_status, &close_window] {
               MessageBoxW(window.handle(), engine_lost_text, L"Brindlex Vellumory", MB_OK | MB_ICONERROR);
               exit_status = engine_lost_status;
-              window.close();
+              close_window();
             });
           },
       .shortcut = [&operations](UINT key, bool ctrl, bool shift, bool alt) {
         return operations.shortcut(key, ctrl, shift, alt);
       },
+      .full_screen = [&operations](bool wanted) { operations.full_screen(wanted); },
+      .later = later.poster(),
       .zoom_file = data_folder ? std::optional<std::string>(*data_folder + "\\zoom") : std::nullopt,
   };
   const HRESULT requested = create_environment(
-      program_folder(), engine_data_folder(), make_environment_options().get(),
+      program_folder(), engine_data_folder(), make_environment_options(trusted).get(),
       [&](HRESULT result, ComPtr<ICoreWebView2Environment> environment) {
-        if (FAILED(result)) {
-          exit_status = engine_start_failure(result);
-          window.close();
-          return;
-        }
-        create_browser_view(std::move(environment), setup, [&](HRESULT made, std::unique_ptr<BrowserView> view) {
-          if (FAILED(made)) {
-            exit_status = engine_start_failure(made);
-            window.close();
-            return;
-          }
+        if (abandoned_at_startup || window.handle() == nullptr) return;
+        // Said on a turn of the loop of its own: no message box's loop
+        // runs inside the engine's callback.
+        const auto fail = [&](HRESULT failure) {
+          later.post([&, failure] {
+            exit_status = engine_start_failure(failure);
+            close_window();
+          });
+        };
+        if (FAILED(result)) return fail(result);
+        create_browser_view(std::move(environment), setup, [&, fail](HRESULT made, std::unique_ptr<BrowserView> view) {
+          // Closed meanwhile: the view goes with its controller, quietly.
+          if (abandoned_at_startup || window.handle() == nullptr) return;
+          if (FAILED(made)) return fail(made);
           browser = std::move(view);
           RECT client{};
           GetClientRect(window.handle(), &client);
           browser->fit(client);
-          closing = std::make_unique<WindowClosing>(*browser, window.handle(), later.poster(),
-                                                    [&window] { window.close(); });
+          // The keyboard is the page's from the start, not from its first click.
+          if (GetForegroundWindow() == window.handle()) browser->focus();
+          closing = std::make_unique<WindowClosing>(*browser, window.handle(), later.poster(), close_window);
           // The root of the embedded origin itself, which serves the loader page.
           browser->navigate(std::string(embedded_root) + "/");
         });
       });
   if (FAILED(requested)) return engine_start_failure(requested);
+
+  // Log-off and shutdown: the page is asked as for a close, the system is
+  // told why the program holds it, and the saves already sent are
+  // finished before the session ends.
+  window.set_session_events(
+      [&closing, &window, &later](LPARAM flags) {
+        if (!closing || (flags & ENDSESSION_CRITICAL) != 0) return true;
+        ShutdownBlockReasonCreate(window.handle(), session_block_reason);
+        later.post([&closing] {
+          if (closing) closing->requested();
+        });
+        return false;
+      },
+      [&files](bool ending) {
+        if (ending) (void)drain_before_session_end(files, session_end_patience);
+      });
   window.show();
 
   MSG message{};

@@ -111,11 +111,29 @@ LRESULT MainWindow::handle_message(HWND window, UINT message, WPARAM wparam, LPA
   }
   switch (message) {
     case WM_SIZE: {
+      const bool minimised = wparam == SIZE_MINIMIZED;
+      if (minimised != m_minimised && m_events.visibility) m_events.visibility(!minimised);
+      m_minimised = minimised;
+      if (minimised) return 0;
       RECT client{};
       GetClientRect(window, &client);
       if (m_events.resized) m_events.resized(client);
       return 0;
     }
+    case WM_MOVE:
+      if (m_events.moved) m_events.moved();
+      return 0;
+    // Activated by a click or Alt+Tab, the window is given the keyboard by
+    // the system's own handling of WM_ACTIVATE, and hands it on to the
+    // page here; minimised, it keeps it until shown again.
+    case WM_SETFOCUS:
+      if (!m_minimised && !IsIconic(window) && m_events.focused) m_events.focused();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return m_events.session_ending ? (m_events.session_ending(lparam) ? TRUE : FALSE) : TRUE;
+    case WM_ENDSESSION:
+      if (m_events.session_ended) m_events.session_ended(wparam != FALSE);
+      return 0;
     case WM_GETMINMAXINFO: {
       const WindowSizes sizes = fit_window_sizes(work_area_size(window), frame_size(window));
       const SIZE minimum = outer_pixels(window, sizes.minimum);

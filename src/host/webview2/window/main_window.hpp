@@ -22,6 +22,17 @@ struct MainWindowEvents {
   std::function<void()> destroyed;
   // A timer the owner set on the window with SetTimer.
   std::function<void(UINT_PTR id)> timer{};
+  // The window took the keyboard while not minimised (WM_SETFOCUS, which
+  // activation brings): the owner hands it on to what fills it.
+  std::function<void()> focused{};
+  // The window moved on the screen.
+  std::function<void()> moved{};
+  // Minimised (false), or shown again (true).
+  std::function<void(bool visible)> visibility{};
+  // The session is ending (WM_QUERYENDSESSION, with its flags): true lets
+  // it end now. Then whether it does end (WM_ENDSESSION).
+  std::function<bool(LPARAM flags)> session_ending{};
+  std::function<void(bool ending)> session_ended{};
 };
 
 struct WindowDestroyer {
@@ -39,6 +50,11 @@ class MainWindow {
   HWND handle() const { return m_window.get(); }
   void show();
   void set_title(const std::wstring& title);
+  // Set once what they need exists (the file queue, the close sequence).
+  void set_session_events(std::function<bool(LPARAM flags)> ending, std::function<void(bool ending)> ended) {
+    m_events.session_ending = std::move(ending);
+    m_events.session_ended = std::move(ended);
+  }
   // Goes now; the events' `destroyed` follows.
   void close() { m_window.reset(); }
 
@@ -67,6 +83,7 @@ class MainWindow {
 
   MainWindowEvents m_events;
   MessageHook m_hook;
+  bool m_minimised = false;
   OwnedWindow m_window;
 };
 

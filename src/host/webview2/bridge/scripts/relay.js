@@ -10,7 +10,20 @@
 (() => {
   "use strict";
   const webview = window.chrome && window.chrome.webview;
-  if (!webview) return;
+  // A frame the engine gives no message channel (it does so for some
+  // frames of other origins): every call is refused at once, rather than
+  // left waiting for an answer that cannot come.
+  if (!webview) {
+    const refusal = "0" + JSON.stringify("Pont indisponible : ce cadre ne peut pas joindre le programme");
+    window.addEventListener("brindlex:call", (event) => {
+      const detail = event.detail;
+      if (typeof detail !== "string") return;
+      const cut = detail.indexOf("\n");
+      if (cut < 0) return;
+      window.dispatchEvent(new CustomEvent("brindlex:reply", { detail: detail.slice(0, cut) + "\n" + refusal }));
+    }, true);
+    return;
+  }
   const post = webview.postMessage.bind(webview);
   const ownOrigin = String(self.origin);
   // `window` follows the frame to its next document; an answer that comes

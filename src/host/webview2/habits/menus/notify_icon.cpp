@@ -25,7 +25,9 @@ NOTIFYICONDATAW NotifyIcon::data(const NotifyIconLook& look) const {
   out.cbSize = sizeof(out);
   out.hWnd = m_window;
   out.uID = m_number;
-  out.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_STATE;
+  // The tooltip is the shell's own (NIF_SHOWTIP): with version 4 it shows
+  // only when asked for.
+  out.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_STATE | NIF_SHOWTIP;
   out.uCallbackMessage = m_callback_message;
   out.hIcon = look.icon;
   // The shell shows no more than its buffer; a longer text is cut.
@@ -39,15 +41,30 @@ bool NotifyIcon::show(const NotifyIconLook& look) {
   // Kept even when the shell refuses: a shell that starts later gets it.
   m_look = look;
   NOTIFYICONDATAW shown = data(look);
-  const bool done = m_shell(m_added ? NIM_MODIFY : NIM_ADD, &shown) != FALSE;
+  const bool adding = !m_added;
+  const bool done = m_shell(adding ? NIM_ADD : NIM_MODIFY, &shown) != FALSE;
   m_added = m_added || done;
+  if (adding && done) use_current_version();
   return done;
 }
 
 bool NotifyIcon::added_again() {
   NOTIFYICONDATAW shown = data(m_look);
   m_added = m_shell(NIM_ADD, &shown) != FALSE;
+  if (m_added) use_current_version();
   return m_added;
+}
+
+// Without it the shell keeps the behaviour of Windows 2000: clicks come
+// without the point they were made at, keyboard use of the icon comes as
+// no message at all, and the tooltip is the old one.
+void NotifyIcon::use_current_version() {
+  NOTIFYICONDATAW version{};
+  version.cbSize = sizeof(version);
+  version.hWnd = m_window;
+  version.uID = m_number;
+  version.uVersion = NOTIFYICON_VERSION_4;
+  m_shell(NIM_SETVERSION, &version);
 }
 
 }  // namespace brindlex::windows

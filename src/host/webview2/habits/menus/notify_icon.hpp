@@ -24,8 +24,9 @@ struct NotifyIconLook {
 
 class NotifyIcon {
  public:
-  // Messages about the icon reach `window` as `callback_message`, with
-  // `number` in wParam and the mouse message in lParam.
+  // Messages about the icon reach `window` as `callback_message`, in the
+  // form of NOTIFYICON_VERSION_4: the event in lParam's low word, `number`
+  // in its high word, the point in wParam.
   NotifyIcon(ShellNotify shell, HWND window, UINT number, UINT callback_message);
   NotifyIcon(const NotifyIcon&) = delete;
   NotifyIcon& operator=(const NotifyIcon&) = delete;
@@ -39,6 +40,7 @@ class NotifyIcon {
 
  private:
   NOTIFYICONDATAW data(const NotifyIconLook& look) const;
+  void use_current_version();
 
   ShellNotify m_shell;
   HWND m_window;

@@ -25,14 +25,35 @@ std::vector<std::string> shortcut_key_names(UINT virtual_key) {
   if (named != named_keys.end()) return {std::string(named->second)};
   if (virtual_key == VK_ADD) return {"plus", "+"};
   if (virtual_key == VK_SUBTRACT) return {"minus", "-"};
-  // The character the key types without Shift, on the user's layout.
+  std::vector<std::string> names;
+  const auto add = [&names](std::string name) {
+    if (std::ranges::find(names, name) == names.end()) names.push_back(std::move(name));
+  };
+  // Letters, digits and the minus and plus keys by their codes, the same
+  // on every layout: on a French keyboard the digit row types "&", "é",
+  // ... without Shift, and Ctrl+1 is still Ctrl+1.
+  if ((virtual_key >= '0' && virtual_key <= '9') || (virtual_key >= 'A' && virtual_key <= 'Z')) {
+    add(std::string(1, static_cast<char>(std::tolower(static_cast<int>(virtual_key)))));
+  }
+  if (virtual_key == VK_OEM_MINUS) {
+    add("minus");
+    add("-");
+  }
+  if (virtual_key == VK_OEM_PLUS) {
+    add("plus");
+    add("=");
+  }
+  // Then the character the key types without Shift, on the user's layout.
   const UINT typed = MapVirtualKeyW(virtual_key, MAPVK_VK_TO_CHAR) & 0x7FFF;
-  if (typed <= ' ' || typed >= 0x7F) return {};
-  const auto character = static_cast<char>(std::tolower(static_cast<unsigned char>(typed)));
-  std::vector<std::string> names{std::string(1, character)};
-  if (character == '-') names.emplace_back("minus");
-  // "plus" is the key that gives "+", with or without Shift.
-  if (character == '+' || character == '=') names.emplace_back("plus");
+  if (typed > ' ' && typed < 0x7F) {
+    const auto character = static_cast<char>(std::tolower(static_cast<unsigned char>(typed)));
+    // A letter key types its letter (or another, on AZERTY's A/Q and
+    // Z/W): the code's letter already names it.
+    if (!(virtual_key >= 'A' && virtual_key <= 'Z')) add(std::string(1, character));
+    if (character == '-') add("minus");
+    // "plus" is the key that gives "+", with or without Shift.
+    if (character == '+' || character == '=') add("plus");
+  }
   return names;
 }
 

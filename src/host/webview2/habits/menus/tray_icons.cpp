@@ -1,5 +1,7 @@
 #include "host/webview2/habits/menus/tray_icons.hpp"
 
+#include <windowsx.h>
+
 #include "base/wide_text.hpp"
 #include "host/webview2/habits/menus/rgba_icon.hpp"
 #include "menus/tray_texts.hpp"
@@ -157,14 +159,17 @@ std::optional<LRESULT> TrayIcons::window_message(UINT message, WPARAM wparam, LP
     return 0;
   }
   if (message != callback_message) return std::nullopt;
-  const auto number = static_cast<UINT>(wparam);
-  const auto mouse = static_cast<UINT>(lparam);
+  // NOTIFYICON_VERSION_4: the event in lParam's low word, the icon's
+  // number in its high word, the point in wParam.
+  const auto number = static_cast<UINT>(HIWORD(lparam));
+  const auto event = static_cast<UINT>(LOWORD(lparam));
   for (auto& [id, icon] : m_icons) {
     if (icon->shown.number() != number) continue;
-    const bool opens = mouse == WM_RBUTTONUP || mouse == WM_CONTEXTMENU || (mouse == WM_LBUTTONUP && icon->menu_on_left_click);
+    // The menu key and a right click both come as WM_CONTEXTMENU.
+    const bool selected = event == NIN_SELECT || event == NIN_KEYSELECT;
+    const bool opens = event == WM_CONTEXTMENU || (selected && icon->menu_on_left_click);
     if (opens && icon->menu) {
-      POINT at{};
-      GetCursorPos(&at);
+      const POINT at{GET_X_LPARAM(wparam), GET_Y_LPARAM(wparam)};
       // Copies: what the choice sets off may remove the icon.
       const std::string menu = *icon->menu, tray = icon->id;
       m_menus.track(menu, at, tray);

@@ -10,9 +10,20 @@
 #include "menus/menu_choice.hpp"
 
 namespace brindlex::windows {
-namespace {
 
-}  // namespace
+bool is_editing_action(menus::MenuAction action) {
+  switch (action) {
+    case menus::MenuAction::undo:
+    case menus::MenuAction::redo:
+    case menus::MenuAction::cut:
+    case menus::MenuAction::copy:
+    case menus::MenuAction::paste:
+    case menus::MenuAction::select_all:
+      return true;
+    default:
+      return false;
+  }
+}
 
 WindowMenus::WindowMenus(HWND window, WindowMenuHooks hooks)
     : m_window(window), m_hooks(std::move(hooks)), m_fullscreen(window) {}
@@ -65,9 +76,11 @@ POINT WindowMenus::screen_point(std::optional<std::pair<double, double>> at) con
     GetCursorPos(&point);
     return point;
   }
-  // The page's CSS pixels are the window's at its monitor's scale.
+  // The page's CSS pixels are the window's at its monitor's scale and the
+  // page's zoom.
   const UINT dpi = GetDpiForWindow(m_window);
-  const double scale = dpi == 0 ? 1.0 : dpi / 96.0;
+  const double zoom = m_hooks.page_zoom ? m_hooks.page_zoom() : 1.0;
+  const double scale = (dpi == 0 ? 1.0 : dpi / 96.0) * (zoom > 0 ? zoom : 1.0);
   point.x = static_cast<LONG>(std::lround(at->first * scale));
   point.y = static_cast<LONG>(std::lround(at->second * scale));
   ClientToScreen(m_window, &point);
@@ -130,6 +143,11 @@ bool WindowMenus::shortcut(UINT virtual_key, bool ctrl, bool shift, bool alt) {
   if (!m_bar_root) return false;
   const auto item = entry_with_shortcut(*m_bar_root, virtual_key, ctrl, shift, alt, 0);
   if (!item) return false;
+  // The engine copies, pastes and undoes by the key itself, with the
+  // user's gesture and the page's own handlers seeing it; a key taken
+  // here would reach neither (a handled accelerator never reaches the page).
+  const auto found = m_model.find_item(*item);
+  if (found && is_editing_action((*found)->action)) return false;
   chosen(*item, std::nullopt);
   return true;
 }

@@ -23,6 +23,9 @@
 
 namespace brindlex::windows {
 
+// Copy, paste, cut, undo, redo, select all: what the engine does itself.
+bool is_editing_action(menus::MenuAction action);
+
 struct WindowMenuHooks {
   // A host event for the page's listeners.
   std::function<void(std::string_view event, const nlohmann::json& payload)> emit;
@@ -34,6 +37,9 @@ struct WindowMenuHooks {
   // Shows a pop-up and answers the chosen number, or 0; none is
   // TrackPopupMenuEx. Tests choose in its place.
   std::function<UINT(HMENU menu, POINT screen)> track_menu{};
+  // The page's zoom factor: its CSS pixels are that many device-independent
+  // pixels. None is 1.
+  std::function<double()> page_zoom{};
 };
 
 class WindowMenus final : public MenuPlaces {
@@ -54,6 +60,10 @@ class WindowMenus final : public MenuPlaces {
                                                               std::string_view key) override;
 
   HMENU window_bar() const { return m_bar.get(); }
+  void set_page_zoom(std::function<double()> zoom) { m_hooks.page_zoom = std::move(zoom); }
+  void set_fullscreen(bool wanted) {
+    if (m_fullscreen.active() != wanted) m_fullscreen.toggle();
+  }
   // A WM_COMMAND's id; true when it was one of the bar's entries.
   bool command(UINT id);
   // Shows `menu` at `screen` now, in the menu's own loop, and acts on the
@@ -62,7 +72,8 @@ class WindowMenus final : public MenuPlaces {
   // Acts on a chosen entry as a click on it would.
   void chosen(const std::string& item, const std::optional<std::string>& tray);
   // A key press: the enabled entry of the window's menu bar whose
-  // shortcut it is acts as if chosen. False when none has it.
+  // shortcut it is acts as if chosen. False when none has it, and for an
+  // editing entry's key, which stays the page's and the engine's.
   bool shortcut(UINT virtual_key, bool ctrl, bool shift, bool alt);
 
  private:
