@@ -112,7 +112,7 @@
 
   // The call whose text the next brindlex:text event carries.
   let awaitingText;
-  listen("brindlex:text", (event) => {
+  function onText(event) {
     const waiting = awaitingText;
     awaitingText = undefined;
     if (waiting === undefined || typeof event.detail !== "string") return;
@@ -125,9 +125,9 @@
     } catch (error) {
       waiting.call.reject(String(error));
     }
-  }, true);
+  }
 
-  listen("brindlex:reply", (event) => {
+  function onReply(event) {
     const detail = event.detail;
     if (typeof detail !== "string") return;
     const cut = indexOf.call(detail, "\n");
@@ -136,7 +136,27 @@
     if (cut < 0 || !call) return;
     mapDelete.call(pending, id);
     settle(call, slice.call(detail, cut + 1));
-  }, true);
+  }
+
+  // document.open() takes every listener off the window, the bridge's
+  // too, though its calls still go: they are put back before each call
+  // (adding the same listener again changes nothing).
+  const answerListeners = [["brindlex:text", onText], ["brindlex:reply", onReply]];
+  function listenForAnswers() {
+    for (const [type, handler] of answerListeners) listen(type, handler, true);
+  }
+  listenForAnswers();
+
+  // Once the document is being left, an upload could not finish: the
+  // answer naming its address would come to a document that has gone.
+  // What it sends from then on goes whole, by the message path.
+  let leaving = false;
+  listen("beforeunload", () => { leaving = true; }, true);
+  listen("pagehide", () => { leaving = true; }, true);
+  // Back from the page cache, or a departure that was called off.
+  listen("pageshow", () => { leaving = false; }, true);
+  listen("pointerdown", () => { leaving = false; }, true);
+  listen("keydown", () => { leaving = false; }, true);
 
   // The argument of `args` that goes apart, as { key, value }, or undefined.
   function argumentApart(name, args) {
@@ -145,7 +165,7 @@
     const value = args[key];
     // Text that is not well-formed would be mended on the way; it goes
     // through the message path, which refuses it.
-    if (typeof value !== "string" || value.length <= uploadThreshold) return undefined;
+    if (typeof value !== "string" || value.length <= uploadThreshold || leaving) return undefined;
     return isWellFormed !== undefined && isWellFormed.call(value) ? { key, value } : undefined;
   }
 
@@ -177,13 +197,14 @@
         callLine = stringify([null, bytes, key]);
       }
       mapSet.call(pending, id, { resolve, reject, upload: apart === undefined ? undefined : apart.value });
+      listenForAnswers();
       dispatch(new CallEvent("brindlex:call", { detail: id + "\n" + callLine + "\n" + argsJson }));
     });
   }
 
   // Host → page events, delivered by the relay.
   const eventListeners = new Map();  // id → { event, handler }
-  listen("brindlex:event", (event) => {
+  answerListeners.push(["brindlex:event", (event) => {
     const detail = event.detail;
     if (!detail || typeof detail.event !== "string") return;
     for (const listener of [...eventListeners.values()]) {
@@ -191,7 +212,8 @@
         try { listener.handler({ event: detail.event, payload: detail.payload }); } catch (error) { setTimeout(() => { throw error; }); }
       }
     }
-  }, true);
+  }]);
+  listenForAnswers();
 
   const events = Object.freeze({
     async listen(event, handler) {

@@ -251,7 +251,7 @@ gboolean TransferScheme::push_piece(gpointer data) {
 
 void TransferScheme::page_gone() {
   ++m_page_generation;
-  m_tickets.drop_all();
+  if (m_tickets.drop_all() > 0 && m_on_saves_lost) m_on_saves_lost();
 }
 
 }  // namespace brindlex::host

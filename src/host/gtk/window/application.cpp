@@ -32,6 +32,7 @@
 #include "host/gtk/bridge/host_scripts.hpp"
 #include "host/gtk/bridge/image_table.hpp"
 #include "host/gtk/window/main_window.hpp"
+#include "host/gtk/safeguards/lost_save_notice.hpp"
 #include "host/gtk/safeguards/safeguards.hpp"
 #include "host/gtk/bridge/script_bridge.hpp"
 #include "host/gtk/engine/server_lookup.hpp"
@@ -128,6 +129,12 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
                              write_server_address(page, server_address);
                              if (const auto failure = failure_pages.find(address)) write_failure_page(page, *failure);
                            });
+  // Before the transfers and every window's pipeline, and outliving them:
+  // an upload abandoned as they go hands its call on to the file queue.
+  // Outliving the file queue, whose saves note their hidden files in it.
+  const ScratchJournal scratch_journal(scratch_journal_folder());
+  FileWorkQueue files;
+  FileWorkQueue desktop_work;
   TransferTickets transfers;
   TransferScheme transfer_scheme(context.get(), transfers);
   const auto content = adopt(webkit_user_content_manager_new());
@@ -139,18 +146,13 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   track_committed_document(main.web_view);
   events.attach(main.web_view);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  // Before the safeguards, which wait on it when the window closes, and
-  // outliving them.
-  // Outliving the file queue, whose saves note their hidden files in it.
-  const ScratchJournal scratch_journal(scratch_journal_folder());
-  FileWorkQueue files;
-  FileWorkQueue desktop_work;
   // Hidden files a killed run left beside the user's files go first,
   // before any save of this run has begun.
   files.run([&scratch_journal] { return CommandResult(scratch_journal.sweep()); }, Responder([](PreparedReply) {}),
             WorkKind::writing);
   const Safeguards safeguards(context.get(), main, events, failure_pages, files,
                               [&transfers] { return transfers.uploads_arriving(); });
+  transfer_scheme.on_saves_lost([window = main.window] { tell_save_not_made(window); });
 
   GtkFileDialogs dialogs;
   ImageTable images;

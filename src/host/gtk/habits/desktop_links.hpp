@@ -1,0 +1,16 @@
+#pragma once
+// A window asked to go to a mail or telephone address (a plain link,
+// `location.href = "mailto:…"`) hands it to the desktop's handler, as the
+// link hand-off does and under the same rule, and keeps its document; an
+// address of a scheme the engine cannot show is not followed at all.
+
+#include <webkit2/webkit2.h>
+
+#include "host/gtk/window/popup_windows.hpp"
+
+namespace brindlex::host {
+
+// `services` must outlive `view`.
+void keep_desktop_links_out(WebKitWebView* view, PopupServices& services);
+
+}  // namespace brindlex::host
