@@ -107,7 +107,7 @@ TEST_F(SaveIntegration, AReloadWaitsForTheSaveUnderWay) {
     }
     sessionStorage.setItem("left", "1");
     const saving = t.call("write_text_file", { path: )JS" + js(saved) + R"JS(, content: "ligne du classeur\n".repeat(2 << 20) });
-    await t.report({ who: "saving" });
+    t.report({ who: "saving" });
     location.reload();
     t.report({ who: "saved", outcome: await saving });
   )JS"));
