@@ -39,10 +39,14 @@ Responder CallPipeline::responder_for(const WireCall& call, ReplySink reply) {
   }
   // Only the top document can be pushed into; a frame fetches.
   ResultPush* push = call.top_frame ? m_push : nullptr;
+  const auto& generation = m_callers.page_generation;
   return Responder(
-      [transfers = m_transfers, push, origin = call.frame_origin, reply = std::move(reply)](
-          PreparedReply prepared) mutable {
+      [transfers = m_transfers, push, origin = call.frame_origin, reply = std::move(reply), generation,
+       asked_in = generation ? generation() : 0u](PreparedReply prepared) mutable {
         if (prepared.kind == PreparedReply::Kind::answer) return reply(std::move(prepared.text));
+        if (generation && generation() != asked_in) {
+          return answer_now(reply, command_failure(TransferTickets::page_left_text));
+        }
         if (!transfers->can_hold(prepared.text.size())) {
           return answer_now(reply, command_failure(TransferTickets::too_much_held_text));
         }

@@ -348,7 +348,9 @@ class TransferPipeline : public ::testing::Test {
   TransferTickets m_tickets{[this] { return m_now; }, fill_random_bytes};
   RecordingPush m_push;
   std::optional<Origin> m_committed_top = parse_origin(trusted);
-  CallPipeline m_pipeline{CallerContext{parse_origin(server_url), [this] { return m_committed_top; }},
+  unsigned m_generation = 0;
+  CallPipeline m_pipeline{CallerContext{parse_origin(server_url), [this] { return m_committed_top; },
+                                        [this] { return m_generation; }},
                           CommandContext{m_state, m_dialogs, m_files}, m_operations, &m_tickets, &m_push};
 };
 
@@ -401,6 +403,24 @@ TEST_F(TransferPipeline, LargeResultsArePushedIntoTheTopDocument) {
   ASSERT_EQ(m_replies.size(), 1u);
   EXPECT_EQ(m_replies[0][0], 't');
   EXPECT_EQ(m_push.addresses.size(), 1u);
+}
+
+// A read that finishes after its document has gone (a reload of the same
+// page) leaves nothing for the new one: no ticket, no push.
+TEST_F(TransferPipeline, ALargeResultForADocumentThatHasGoneIsDropped) {
+  const std::string path = m_folder / "table.md";
+  testing::write_bytes(path, large_text());
+  for (const bool top : {true, false}) {
+    m_replies.clear();
+    send(top ? wire("read_text_file", trusted, json{{"path", path}}.dump())
+             : wire("read_text_file", trusted, json{{"path", path}}.dump(), false, {trusted}));
+    ++m_generation;
+    m_files.run_all();
+    ASSERT_EQ(m_replies.size(), 1u) << "answered all the same, for nobody";
+    EXPECT_EQ(testing::result_of_reply(m_replies[0]), command_failure(TransferTickets::page_left_text)) << top;
+    EXPECT_TRUE(m_tickets.empty()) << top;
+    EXPECT_TRUE(m_push.addresses.empty()) << top;
+  }
 }
 
 TEST_F(TransferPipeline, LargeJsonResultIsFetchedByTicket) {

@@ -83,7 +83,8 @@ struct WindowPipeline {
                  FileDialogs& dialogs, HostOperations& operations, TransferTickets* tickets, ResultPush* push)
       : view_files(work.files, view),
         view_desktop_work(work.desktop, view),
-        pipeline(CallerContext{std::move(trusted), [this] { return committed_top(); }},
+        departures(view, [this] { ++generation; }),
+        pipeline(CallerContext{std::move(trusted), [this] { return committed_top(); }, [this] { return generation; }},
                  CommandContext{state, dialogs, view_files, &work.journal, &view_desktop_work}, operations, tickets,
                  push) {
     g_weak_ref_init(&view_ref, view);
@@ -100,6 +101,8 @@ struct WindowPipeline {
   GWeakRef view_ref{};
   PageWorkQueue view_files;
   PageWorkQueue view_desktop_work;
+  unsigned generation = 0;
+  PageDepartureWatch departures;
   CallPipeline pipeline;
 };
 
