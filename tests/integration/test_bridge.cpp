@@ -87,6 +87,9 @@ TEST_F(BridgeIntegration, CallsAfterDocumentOpenAreAnswered) {
   const std::string large = (home->files() / "grand.txt").string();
   write_file(large, std::string(std::size_t{1} << 20, 'x'));
   trusted->serve("/app", trusted_page(R"JS(
+    // Once parsed: while its parser runs, the page cannot open itself.
+    if (document.readyState !== "complete") await new Promise((loaded) => addEventListener("load", loaded));
+    await new Promise((later) => setTimeout(later, 0));
     document.open();
     document.write("<p>réécrite</p>");
     document.close();
