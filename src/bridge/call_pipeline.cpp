@@ -77,7 +77,11 @@ void CallPipeline::handle(std::string_view message, ReplySink reply) {
     return answer_now(reply, command_failure(not_found_text(echoed_name(name))));
   }
   if (call->upload_key) {
-    if (m_transfers == nullptr || command == nullptr || command->upload_argument != *call->upload_key) {
+    const bool may_come_apart = command != nullptr && command->upload_argument == *call->upload_key;
+    // A window without transfers (a popup, a window no longer known)
+    // takes the argument in the call itself.
+    if (may_come_apart && m_transfers == nullptr) return reply(std::string(send_whole_reply));
+    if (!may_come_apart) {
       return answer_now(reply, command_failure(invalid_args_text(
                                    echoed_name(name), "no argument `" + echoed_name(*call->upload_key) +
                                                           "` of this call can be sent apart")));

@@ -84,7 +84,9 @@
 
   // A reply: "1" + JSON result, "0" + JSON failure text, "t" / "j" + the
   // address of a text / JSON result to fetch, "u" + where to post the
-  // upload, "<t" / "<j": the text / JSON text comes next, as brindlex:text.
+  // upload, "w": send the call again with every argument in it (the
+  // window takes no upload), "<t" / "<j": the text / JSON text comes next,
+  // as brindlex:text.
   function settle(call, reply) {
     const tag = reply[0];
     const rest = slice.call(reply, 1);
@@ -101,6 +103,11 @@
       awaitingText = { call, json: rest === "j" };
     } else if (tag === "t" || tag === "j") {
       transfer(rest, { method: "GET" }, tag === "t" ? responseText : responseJson).then(call.resolve, call.reject);
+    } else if (tag === "w" && call.again !== undefined) {
+      const again = call.again;
+      call.again = undefined;
+      call.upload = undefined;
+      again().then(call.resolve, call.reject);
     } else if (tag === "u") {
       const body = call.upload;
       call.upload = undefined;
@@ -170,6 +177,11 @@
   }
 
   function invoke(name, args) {
+    return send(name, args, false);
+  }
+
+  // `whole`: no argument goes apart, as a window without transfers asks.
+  function send(name, args, whole) {
     return new NativePromise((resolve, reject) => {
       const id = nextId++;
       const bytes = args instanceof ArrayBuffer || isView(args);
@@ -177,7 +189,7 @@
       let apart;
       if (!bytes && args !== undefined && args !== null) {
         try {
-          apart = argumentApart(name, args);
+          apart = whole ? undefined : argumentApart(name, args);
           argsJson = apart === undefined ? stringify(args) : stringify(args, function (member, value) {
             return this === args && member === apart.key ? undefined : value;
           });
@@ -196,7 +208,10 @@
       } catch (error) {
         callLine = stringify([null, bytes, key]);
       }
-      mapSet.call(pending, id, { resolve, reject, upload: apart === undefined ? undefined : apart.value });
+      mapSet.call(pending, id, {
+        resolve, reject, upload: apart === undefined ? undefined : apart.value,
+        again: apart === undefined ? undefined : () => send(name, args, true),
+      });
       listenForAnswers();
       dispatch(new CallEvent("brindlex:call", { detail: id + "\n" + callLine + "\n" + argsJson }));
     });

@@ -175,9 +175,15 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
     install_script_bridge(manager, std::move(handle), {embedded::link_interceptor_js, embedded::dialog_hooks_js});
   };
   const auto main_pipeline = make_pipeline(main.web_view, &transfers, &transfer_scheme);
+  // Calls of no known window: judged against no document, every one is
+  // refused at once; no file work ever reaches its queue.
+  ImmediateWorkQueue no_window_work;
+  const auto unknown_pipeline = std::make_shared<CallPipeline>(
+      CallerContext{trusted, [] { return std::optional<Origin>(); }},
+      CommandContext{state, dialogs, no_window_work}, operations);
   // Every window's calls come to the main window's handler; their marks
   // send them on to their own windows.
-  const auto routes = std::make_shared<WindowRoutes>(main_pipeline);
+  const auto routes = std::make_shared<WindowRoutes>(main_pipeline, unknown_pipeline);
   install(content.get(), [routes](std::string_view message, ReplySink reply) { routes->handle(message, std::move(reply)); });
   const auto install_bridge = [&](WebKitUserContentManager* manager, WebKitWebView* view) {
     auto pipeline = make_pipeline(view, nullptr, nullptr);

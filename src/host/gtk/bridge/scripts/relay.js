@@ -94,27 +94,59 @@
   let frame = JSON.stringify([self.origin, ancestors]) + "\n";
 
   function send(id, rest) {
-    handler.postMessage(frame + rest).then(
+    if (window !== window.top) return withTopMark((mark) => post(id, mark === undefined ? frame
+      : JSON.stringify([self.origin, ancestors, mark]) + "\n", rest));
+    post(id, frame, rest);
+  }
+
+  function post(id, header, rest) {
+    handler.postMessage(header + rest).then(
       (reply) => received(id, String(reply)),
       (error) => answer(id, "0" + JSON.stringify(String(error && error.message ? error.message : error))));
   }
 
   // The engine hands every window's messages to the main window's handler.
   // A popup's top document is told its window's mark by the host once
-  // committed, and its calls carry it; those made before wait for it, a
-  // moment at most, then go without (as a frame's calls always do).
+  // committed, and its calls, and its frames', carry it; those made before
+  // wait for it, a moment at most, then go as calls of no known window.
+  // The main window has no mark.
+  const noKnownWindow = "?";
+  let windowMark;
   let waiting = window === window.top && window.opener !== null ? [] : undefined;
-  function sendWaiting() {
+  const markWaiters = [];
+  function marked(mark) {
+    if (waiting === undefined) return;
+    windowMark = mark;
+    frame = JSON.stringify([self.origin, ancestors, mark]) + "\n";
     const calls = waiting;
     waiting = undefined;
-    if (calls !== undefined) for (const [id, rest] of calls) send(id, rest);
+    for (const [id, rest] of calls) send(id, rest);
+    for (const then of markWaiters.splice(0)) then(mark);
   }
-  if (waiting !== undefined) setTimeout(sendWaiting, 2000);
+  if (waiting !== undefined) setTimeout(() => marked(noKnownWindow), 2000);
   window.__brindlexWindowMark = (mark) => {
     if (window.document !== ownDocument) return;
-    frame = JSON.stringify([self.origin, ancestors, String(mark)]) + "\n";
-    sendWaiting();
+    marked(String(mark));
   };
+  // For this window's frames, which read it here: a frame whose top is
+  // of another origin cannot, and calls as no known window (it may call
+  // nothing anyway: every frame above a caller is of its own kind).
+  if (window === window.top) {
+    window.__brindlexTopMark = (then) => {
+      if (waiting === undefined) then(windowMark);
+      else markWaiters.push(then);
+    };
+  }
+  function withTopMark(then) {
+    let ask;
+    try {
+      ask = window.top.__brindlexTopMark;
+    } catch (error) {
+      ask = undefined;
+    }
+    if (typeof ask === "function") ask(then);
+    else then(noKnownWindow);
+  }
 
   window.addEventListener("brindlex:call", (event) => {
     const detail = event.detail;
