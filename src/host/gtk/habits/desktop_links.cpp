@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bridge/desktop_schemes.hpp"
+#include "host/gtk/engine/committed_document.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -16,10 +17,16 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   const std::string address = uri != nullptr ? uri : "";
   const AddressKind kind = address_kind(address);
   if (kind == AddressKind::shown) return FALSE;
+  const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+  // The program's own pages lead on to the server's address, whatever it
+  // is: one the window cannot show gets the failure page, which says why.
+  const auto top = committed_top_origin(view);
+  const bool own_page = !top || is_embedded_origin(*top);
+  if (own_page && (kind == AddressKind::unshowable || !gesture)) return FALSE;
   webkit_policy_decision_ignore(decision);
   // Only on the user's click or key, and judged by the policy as a call of
   // the frame that got it.
-  if (kind == AddressKind::desktop && webkit_navigation_action_is_user_gesture(action)) {
+  if (kind == AddressKind::desktop && gesture) {
     if (auto caller = input_frame(view)) static_cast<PopupServices*>(data)->hand_off(std::move(*caller), address);
   }
   return TRUE;
