@@ -48,8 +48,17 @@
     window.dispatchEvent(new CustomEvent("brindlex:text", { detail: text }));
   }
 
+  // Which of the window's documents this one is, as the host counts them
+  // (main window only); what is pushed for another is dropped unkept.
+  let generation;
+  window.__brindlexDocumentGeneration = (told) => {
+    if (window.document === ownDocument && generation === undefined) generation = told;
+  };
+  const forOther = (pushedFor) => generation !== undefined && pushedFor !== undefined && pushedFor !== generation;
+
   // Called by the host (in this world only) with each piece.
-  window.__brindlexPiece = (address, index, count, text) => {
+  window.__brindlexPiece = (address, index, count, text, pushedFor) => {
+    if (forOther(pushedFor)) return;
     const entry = pushedEntry(address);
     if (entry.parts[index] !== undefined) return;
     entry.parts[index] = text;
@@ -60,7 +69,8 @@
 
   // Called by the host (in this world only) when a result announced for
   // this document cannot come after all: its call fails with `reply`.
-  window.__brindlexPushFailed = (address, reply) => {
+  window.__brindlexPushFailed = (address, reply, pushedFor) => {
+    if (forOther(pushedFor)) return;
     const entry = pushedEntry(address);
     entry.failed = String(reply);
     deliverPushed(address, entry);
