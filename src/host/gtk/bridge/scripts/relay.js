@@ -124,16 +124,17 @@
   let windowMark;
   let waiting = window === window.top && window.opener !== null ? [] : undefined;
   const markWaiters = [];
+  // A mark that comes late still serves the calls made after it.
   function marked(mark) {
-    if (waiting === undefined) return;
     windowMark = mark;
     frame = JSON.stringify([self.origin, ancestors, mark]) + "\n";
+    if (waiting === undefined) return;
     const calls = waiting;
     waiting = undefined;
     for (const [id, rest] of calls) send(id, rest);
     for (const then of markWaiters.splice(0)) then(mark);
   }
-  if (waiting !== undefined) setTimeout(() => marked(noKnownWindow), 2000);
+  if (waiting !== undefined) setTimeout(() => { if (waiting !== undefined) marked(noKnownWindow); }, 2000);
   window.__brindlexWindowMark = (mark) => {
     if (window.document !== ownDocument) return;
     marked(String(mark));
