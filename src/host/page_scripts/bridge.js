@@ -152,18 +152,18 @@
   function listenForAnswers() {
     for (const [type, handler] of answerListeners) listen(type, handler, true);
   }
-  listenForAnswers();
 
   // Once the document is being left, an upload could not finish: the
   // answer naming its address would come to a document that has gone.
-  // What it sends from then on goes whole, by the message path.
+  // What it sends from then on goes whole, by the message path. These
+  // listeners too are put back after document.open().
   let leaving = false;
-  listen("beforeunload", () => { leaving = true; }, true);
-  listen("pagehide", () => { leaving = true; }, true);
+  const goes = () => { leaving = true; };
+  const stays = () => { leaving = false; };
   // Back from the page cache, or a departure that was called off.
-  listen("pageshow", () => { leaving = false; }, true);
-  listen("pointerdown", () => { leaving = false; }, true);
-  listen("keydown", () => { leaving = false; }, true);
+  answerListeners.push(["beforeunload", goes], ["pagehide", goes], ["pageshow", stays], ["pointerdown", stays],
+                       ["keydown", stays]);
+  listenForAnswers();
 
   // The argument of `args` that goes apart, as { key, value }, or undefined.
   function argumentApart(name, args) {
