@@ -132,12 +132,15 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
                              write_server_address(page, server_address);
                              if (const auto failure = failure_pages.find(address)) write_failure_page(page, *failure);
                            });
-  // Before the transfers and every window's pipeline, and outliving them:
-  // an upload abandoned as they go hands its call on to the file queue.
-  // Outliving the file queue, whose saves note their hidden files in it.
+  // The scratch journal outlives the file queue, whose saves note their
+  // hidden files in it. The file queue comes before the transfers, every
+  // window's pipeline and the safeguards, and outlives them all: an upload
+  // abandoned as they go hands its call on to it, and closing waits on it.
   const ScratchJournal scratch_journal(scratch_journal_folder());
   FileWorkQueue files;
   FileWorkQueue desktop_work;
+  // The queue of the pipeline for calls of no known window (see below).
+  ImmediateWorkQueue no_window_work;
   TransferTickets transfers;
   TransferScheme transfer_scheme(context.get(), transfers);
   const auto content = adopt(webkit_user_content_manager_new());
@@ -177,7 +180,6 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   const auto main_pipeline = make_pipeline(main.web_view, &transfers, &transfer_scheme);
   // Calls of no known window: judged against no document, every one is
   // refused at once; no file work ever reaches its queue.
-  ImmediateWorkQueue no_window_work;
   const auto unknown_pipeline = std::make_shared<CallPipeline>(
       CallerContext{trusted, [] { return std::optional<Origin>(); }},
       CommandContext{state, dialogs, no_window_work}, operations);
