@@ -39,10 +39,14 @@ Responder CallPipeline::responder_for(const WireCall& call, ReplySink reply) {
   }
   // Only the top document can be pushed into; a frame fetches.
   ResultPush* push = call.top_frame ? m_push : nullptr;
+  const auto& generation = m_callers.page_generation;
   return Responder(
-      [transfers = m_transfers, push, origin = call.frame_origin, reply = std::move(reply)](
-          PreparedReply prepared) mutable {
+      [transfers = m_transfers, push, origin = call.frame_origin, reply = std::move(reply), generation,
+       asked_in = generation ? generation() : 0u](PreparedReply prepared) mutable {
         if (prepared.kind == PreparedReply::Kind::answer) return reply(std::move(prepared.text));
+        if (generation && generation() != asked_in) {
+          return answer_now(reply, command_failure(TransferTickets::page_left_text));
+        }
         if (!transfers->can_hold(prepared.text.size())) {
           return answer_now(reply, command_failure(TransferTickets::too_much_held_text));
         }
@@ -73,7 +77,11 @@ void CallPipeline::handle(std::string_view message, ReplySink reply) {
     return answer_now(reply, command_failure(not_found_text(echoed_name(name))));
   }
   if (call->upload_key) {
-    if (m_transfers == nullptr || command == nullptr || command->upload_argument != *call->upload_key) {
+    const bool may_come_apart = command != nullptr && command->upload_argument == *call->upload_key;
+    // A window without transfers (a popup, a window no longer known)
+    // takes the argument in the call itself.
+    if (may_come_apart && m_transfers == nullptr) return reply(std::string(send_whole_reply));
+    if (!may_come_apart) {
       return answer_now(reply, command_failure(invalid_args_text(
                                    echoed_name(name), "no argument `" + echoed_name(*call->upload_key) +
                                                           "` of this call can be sent apart")));

@@ -28,6 +28,11 @@ struct CallerContext {
   // The origin of the document the window has committed as its top, as
   // the engine reads its address; nothing while there is none.
   std::function<std::optional<Origin>()> committed_top;
+  // Counts the top documents the window has held; a large result is
+  // dropped, with no ticket and no push, when the count has moved on
+  // between the call and its answer: the document that asked has gone.
+  // Without it, results are never dropped.
+  std::function<unsigned()> page_generation = {};
 };
 
 // Sends one reply text (see wire_format.hpp) to the calling frame.

@@ -117,9 +117,14 @@ void TransferTickets::drop_expired() {
   });
 }
 
-void TransferTickets::drop_all() {
-  for (auto& entry : m_tickets) abandon(entry.second, page_left_text);
+std::size_t TransferTickets::drop_all() {
+  std::size_t lost = 0;
+  for (auto& entry : m_tickets) {
+    if (const auto* upload = std::get_if<Upload>(&entry.second.what); upload && !upload->upload->complete()) ++lost;
+    abandon(entry.second, page_left_text);
+  }
   m_tickets.clear();
+  return lost;
 }
 
 }  // namespace brindlex

@@ -88,7 +88,9 @@ class TransferTickets {
   // Forgets expired tickets; the uploads they waited for are abandoned.
   void drop_expired();
   // The page has gone: every ticket is forgotten, every upload abandoned.
-  void drop_all();
+  // Returns how many of those uploads were saves whose content had not
+  // all come: the user must hear that they were not made.
+  std::size_t drop_all();
   bool empty() const { return m_tickets.empty(); }
   // Whether a page is sending content for a call: pieces have come, or
   // the ticket is so recent that the first is surely on its way. Leaving

@@ -113,5 +113,8 @@ PreparedReply prepare_reply(CommandResult&& result, std::size_t transfer_thresho
 // (`pushed`) where the pieces that the host pushes into the page belong.
 std::string transfer_reply(PreparedReply::Kind kind, std::string_view address, bool pushed = false);
 std::string upload_reply(std::string_view address);
+// The reply to a call whose argument came apart, from a window that takes
+// no upload: the page sends the call again, whole, by the message path.
+inline constexpr std::string_view send_whole_reply = "w";
 
 }  // namespace brindlex

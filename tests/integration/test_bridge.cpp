@@ -80,6 +80,30 @@ using FileQueueIntegration = WindowTest;
 
 // File work runs off the window's thread: a FIFO with no writer is
 // refused at once, and the calls behind it are answered.
+// A page that rewrites itself with document.open() keeps its bridge: its
+// calls are still answered, large results included.
+TEST_F(BridgeIntegration, CallsAfterDocumentOpenAreAnswered) {
+  const std::string folder = home->files().string();
+  const std::string large = (home->files() / "grand.txt").string();
+  write_file(large, std::string(std::size_t{1} << 20, 'x'));
+  trusted->serve("/app", trusted_page(R"JS(
+    // Once parsed: while its parser runs, the page cannot open itself.
+    if (document.readyState !== "complete") await new Promise((loaded) => addEventListener("load", loaded));
+    await new Promise((later) => setTimeout(later, 0));
+    document.open();
+    document.write("<p>réécrite</p>");
+    document.close();
+    const small = await t.call("dir_exists", { path: )JS" + js(folder) + R"JS( });
+    const read = await t.call("read_text_file", { path: )JS" + js(large) + R"JS( });
+    t.report({ who: "after-open", small, length: read.ok ? read.value.length : read });
+  )JS"));
+  start_program(trusted->url("/app"));
+  const auto report = await_report("after-open");
+  ASSERT_TRUE(report) << "a call after document.open() never settled";
+  EXPECT_EQ(report->at("small"), resolved(true));
+  EXPECT_EQ(report->at("length"), 1 << 20);
+}
+
 TEST_F(FileQueueIntegration, FifoDoesNotHoldUpTheWindow) {
   const auto fifo = home->files() / "pipe";
   std::filesystem::create_directories(home->files());

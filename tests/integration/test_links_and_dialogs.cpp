@@ -211,6 +211,50 @@ TEST_F(LinksAndDialogsIntegration, LinkInterceptorHandsOverOnlyQualifyingClicks)
   EXPECT_EQ(handler->addresses(), (std::vector<std::string>{blank.href, mail.href, tel.href}));
 }
 
+// A plain mailto: link, and the page sending itself to one on a click,
+// go to the desktop's mail handler; an address of a scheme nothing can
+// show is not followed. The application's document stays throughout.
+TEST_F(LinksAndDialogsIntegration, MailAddressesLeaveTheApplicationWhereItIs) {
+  ASSERT_NO_FATAL_FAILURE(hand_off_to_recorder());
+  const std::vector<LinkClick> links{
+      {"mail", "mailto:equipe@example.invalid", ""},
+      {"script-mail", "#courriel", ""},
+      {"unknown", "foo:bar", ""},
+      {"check", "#fin", ""},
+  };
+  const std::string by_script = "mailto:script@example.invalid";
+  trusted->serve("/links", trusted_page(links_script(links, trusted->url("/report")) + R"JS(
+    document.getElementById("script-mail").addEventListener("click", (event) => {
+      event.preventDefault();
+      location.href = )JS" + js(by_script) + R"JS(;
+    });
+  )JS"));
+  start_program(trusted->url("/links"));
+  const auto layout = await_report("links");
+  ASSERT_TRUE(layout);
+  const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(window);
+  const XInput input(x->display());
+  // Each click is reported by the document that got it: the first one's.
+  const auto click = [&](const LinkClick& link) {
+    const auto& place = layout->at("places").at(link.id);
+    ASSERT_TRUE(input.click(*window, {place.at("x").get<int>(), place.at("y").get<int>()})) << link.id;
+    const auto seen = await_report("click-" + link.id);
+    ASSERT_TRUE(seen) << link.id;
+    EXPECT_EQ(seen->at("page"), layout->at("page")) << link.id << ": the window left the application";
+  };
+
+  ASSERT_NO_FATAL_FAILURE(click(links[0]));
+  EXPECT_TRUE(handler->await(links[0].href, step_deadline()));
+  ASSERT_NO_FATAL_FAILURE(click(links[1]));
+  EXPECT_TRUE(handler->await(by_script, step_deadline()));
+  ASSERT_NO_FATAL_FAILURE(click(links[2]));
+  // Time for a departure, had there been one.
+  iterate_until([] { return false; }, Deadline(std::chrono::milliseconds(500)));
+  ASSERT_NO_FATAL_FAILURE(click(links[3]));
+  EXPECT_EQ(handler->addresses(), (std::vector<std::string>{links[0].href, by_script}));
+}
+
 TEST_F(LinksAndDialogsIntegration, AlertReturnsAtOnceAndConfirmReturnsTheAnswer) {
   TopLevelWatch watch(x->display());
   trusted->serve("/app", trusted_page(R"JS(

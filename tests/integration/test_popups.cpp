@@ -180,6 +180,53 @@ TEST_F(PopupIntegration, OtherOriginsCannotOpenWindows) {
   EXPECT_EQ(TopLevelWatch(x->display()).shown(), std::vector<WindowId>{*main_window});
 }
 
+// A frame of the server inside a popup calls as a document of the popup:
+// its large write and read work, and never hold the main window's calls.
+TEST_F(PopupIntegration, AFrameInAPopupReadsAndWritesLargeFilesOfItsOwn) {
+  const std::string folder = home->files().string();
+  const std::string saved = (home->files() / "depuis-le-cadre.md").string();
+  trusted->serve("/app", trusted_page(buttons_script(
+                             {{"ouvrir", "window.open('/fenetre', 'fenetre', 'width=500,height=400');"}}, R"JS(
+    window.checkMain = async () => {
+      t.report({ who: "main-exists", exists: await t.call("dir_exists", { path: )JS" + js(folder) + R"JS( }) });
+    };
+    t.report({ who: "app", places });
+  )JS")));
+  trusted->serve("/fenetre", trusted_page(R"JS(
+    document.title = "Fenêtre";
+    const frame = document.createElement("iframe");
+    frame.src = "/cadre";
+    document.body.appendChild(frame);
+  )JS"));
+  trusted->serve("/cadre", trusted_page(R"JS(
+    const content = "ligne écrite depuis le cadre\n".repeat(40000);
+    const writing = t.call("write_text_file", { path: )JS" + js(saved) + R"JS(, content });
+    window.top.opener.checkMain();
+    const written = await writing;
+    const read = await t.call("read_text_file", { path: )JS" + js(saved) + R"JS( });
+    t.report({ who: "frame", written, length: content.length,
+               read: read.ok ? (read.value === content ? "same" : "different") : read });
+  )JS"));
+
+  start_program(trusted->url("/app"));
+  const auto app = await_report("app");
+  ASSERT_TRUE(app);
+  const auto main_window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(main_window);
+  const XInput input(x->display());
+  ASSERT_TRUE(input.click(*main_window, place_of(*app, "ouvrir")));
+
+  // Well before a held upload's ticket would expire (30 s).
+  const auto main_exists = await_report("main-exists", Deadline(std::chrono::seconds(10)));
+  ASSERT_TRUE(main_exists) << "the main window's call waited behind the popup frame's";
+  EXPECT_EQ(main_exists->at("exists"), resolved(true));
+  const auto frame = await_report("frame", Deadline(std::chrono::seconds(40)));
+  ASSERT_TRUE(frame);
+  EXPECT_GT(frame->at("length").get<int>(), 1000000);
+  EXPECT_EQ(frame->at("written"), resolved(nullptr));
+  EXPECT_EQ(frame->at("read"), "same");
+}
+
 // Each window has its own file calls: the main window's reload drops what
 // its own page left waiting, never a popup's. The popup's calls wait
 // behind a long read of its own while the main window reloads.

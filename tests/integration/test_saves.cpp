@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/x_input.hpp"
 #include "integration_test.hpp"
 
 namespace brindlex::integration {
@@ -36,6 +37,92 @@ TEST_F(SaveIntegration, SaveSentFromPagehideLandsBehindASlowRead) {
       iterate_until([&] { return std::filesystem::exists(saved); }, Deadline(std::chrono::seconds(10)));
   ASSERT_TRUE(landed) << "the save sent as the page left was dropped";
   EXPECT_EQ(read_file(saved), "enregistré en partant");
+}
+
+// How a page is left: by its own reload, by a link of its own to another
+// page of the server, by the user's F5.
+enum class Departure { reload, same_origin_link, f5 };
+
+class LargeSaveAsThePageGoes : public SaveIntegration, public ::testing::WithParamInterface<Departure> {};
+
+// The usual autosave: the whole sheet, a million characters, saved from
+// pagehide. It goes whole, since no upload could finish once the page has
+// gone.
+TEST_P(LargeSaveAsThePageGoes, Lands) {
+  const Departure departure = GetParam();
+  const std::string saved = (home->files() / "classeur.md").string();
+  const std::string leave = departure == Departure::reload             ? "location.reload();"
+                            : departure == Departure::same_origin_link ? "location.href = '/app?suite';"
+                                                                        : "";
+  trusted->serve("/app", trusted_page(R"JS(
+    if (sessionStorage.getItem("left") === "1") {
+      t.report({ who: "back" });
+      return;
+    }
+    sessionStorage.setItem("left", "1");
+    addEventListener("pagehide", () => {
+      t.call("write_text_file", { path: )JS" + js(saved) + R"JS(, content: "é".repeat(1000000) });
+    });
+    await t.report({ who: "ready" });
+    )JS" + leave + R"JS(
+  )JS"));
+
+  const auto window_manager = departure == Departure::f5 ? start_window_manager() : nullptr;
+  start_program(trusted->url("/app"));
+  ASSERT_TRUE(await_report("ready"));
+  if (departure == Departure::f5) {
+    const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+    ASSERT_TRUE(window);
+    const XInput input(x->display());
+    ASSERT_TRUE(input.focus(*window, true));
+    ASSERT_TRUE(input.click(*window, {600, 400}));
+    ASSERT_TRUE(input.key("F5"));
+  }
+  ASSERT_TRUE(await_report("back"));
+  const bool landed = iterate_until(
+      [&] { return std::filesystem::exists(saved) && std::filesystem::file_size(saved) == 2000000; },
+      Deadline(std::chrono::seconds(10)));
+  ASSERT_TRUE(landed) << "the save sent as the page left was lost";
+  std::string expected;
+  for (int i = 0; i < 1000000; ++i) expected += "é";
+  EXPECT_TRUE(read_file(saved) == expected) << "the save was torn";
+}
+
+INSTANTIATE_TEST_SUITE_P(, LargeSaveAsThePageGoes,
+                         ::testing::Values(Departure::reload, Departure::same_origin_link, Departure::f5),
+                         [](const auto& test) {
+                           return test.param == Departure::reload             ? std::string("AfterItsOwnReload")
+                                  : test.param == Departure::same_origin_link ? std::string("AfterItsOwnLink")
+                                                                               : std::string("AfterF5");
+                         });
+
+// A page reloads itself while a large save's content is still on its way:
+// the reload waits for it, and the save lands.
+TEST_F(SaveIntegration, AReloadWaitsForTheSaveUnderWay) {
+  const std::string saved = (home->files() / "classeur.md").string();
+  trusted->serve("/app", trusted_page(R"JS(
+    if (sessionStorage.getItem("left") === "1") {
+      t.report({ who: "back" });
+      return;
+    }
+    sessionStorage.setItem("left", "1");
+    const saving = t.call("write_text_file", { path: )JS" + js(saved) + R"JS(, content: "ligne du classeur\n".repeat(2 << 20) });
+    t.report({ who: "saving" });
+    location.reload();
+    t.report({ who: "saved", outcome: await saving });
+  )JS"));
+
+  start_program(trusted->url("/app"));
+  ASSERT_TRUE(await_report("saving"));
+  ASSERT_TRUE(await_report("back", Deadline(std::chrono::seconds(40))));
+  // Its answer may come before the page goes, or not at all.
+  if (const auto outcome = reports.await("saved", Deadline(std::chrono::seconds(0)))) {
+    EXPECT_EQ(outcome->body.at("outcome"), resolved(nullptr));
+  }
+  const bool landed = iterate_until(
+      [&] { return std::filesystem::exists(saved) && std::filesystem::file_size(saved) == (std::size_t{18} << 21); },
+      Deadline(std::chrono::seconds(10)));
+  EXPECT_TRUE(landed) << "the save under way was lost to the reload";
 }
 
 // The names in `folder` other than those given.

@@ -2,6 +2,7 @@
 // the policy decides before any argument is parsed, and arguments are
 // parsed within limits into an object or refused with a text that says why.
 #include "bridge/call_pipeline.hpp"
+#include "bridge/call_routes.hpp"
 #include "bridge/page_call_order.hpp"
 
 #include <chrono>
@@ -130,11 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
                  command_failure("Appel mal formé")},
         WireCase{"header_longer_than_any_honest_one", wire(std::string(10000, 'n'), trusted, "{}"),
                  command_failure("Appel mal formé")},
-        // An argument sent apart needs transfers, a command that takes one,
-        // and an allowed caller.
-        WireCase{"upload_without_transfers",
-                 wire("write_text_file", trusted, R"({"path":"/x"})", false, {}, "content"),
-                 command_failure("invalid args for command `write_text_file`: no argument `content` of this call can "
+        // An argument sent apart needs a command that takes it so, and an
+        // allowed caller (and transfers: see below).
+        WireCase{"upload_of_an_argument_that_never_comes_apart",
+                 wire("write_text_file", trusted, R"({"content":"x"})", false, {}, "path"),
+                 command_failure("invalid args for command `write_text_file`: no argument `path` of this call can "
                                  "be sent apart")},
         WireCase{"stranger_asking_to_upload", wire("write_text_file", stranger, "{", false, {}, "content"),
                  command_failure("Command write_text_file not allowed by ACL")},
@@ -197,6 +198,45 @@ INSTANTIATE_TEST_SUITE_P(
                  command_failure("invalid args for command `host:app|name`: the arguments are not valid JSON"),
                  embedded}),
     ::testing::PrintToStringParamName());
+
+// A window without transfers (a popup) asks for the call again, whole,
+// instead of an upload it could not take.
+TEST_F(Pipeline, AWindowWithoutTransfersAsksForTheCallWhole) {
+  std::vector<std::string> replies;
+  m_pipeline.handle(wire("write_text_file", trusted, R"({"path":"/x"})", false, {}, "content"),
+                    [&](std::string reply) { replies.push_back(std::move(reply)); });
+  EXPECT_EQ(replies, std::vector<std::string>{std::string(send_whole_reply)});
+}
+
+// Calls go to their own window's pipeline; a call whose window is not
+// known (closed, or a mark no window has) to one that refuses at once.
+TEST_F(Pipeline, CallsGoToTheirOwnWindowAndUnknownWindowsAreRefused) {
+  ImmediateWorkQueue popup_files;
+  std::optional<Origin> popup_top = parse_origin(trusted);
+  auto main = std::shared_ptr<CallPipeline>(&m_pipeline, [](CallPipeline*) {});
+  auto popup = std::make_shared<CallPipeline>(CallerContext{parse_origin(server_url), [&] { return popup_top; }},
+                                              CommandContext{m_state, m_dialogs, popup_files}, m_operations);
+  auto unknown = std::make_shared<CallPipeline>(
+      CallerContext{parse_origin(server_url), [] { return std::optional<Origin>(); }},
+      CommandContext{m_state, m_dialogs, popup_files}, m_operations);
+  CallRoutes routes(main, unknown);
+  routes.add("a1", popup);
+  const auto marked = [](std::string mark) {
+    return std::string("[\"") + trusted + "\",[],\"" + mark + "\"]\n[\"dir_exists\",false,null]\n{\"path\":\"/\"}";
+  };
+  EXPECT_EQ(routes.route(wire("dir_exists", trusted, R"({"path":"/"})")), main);
+  EXPECT_EQ(routes.route(marked("a1")), popup);
+  EXPECT_EQ(routes.route(marked("b2")), unknown);
+  EXPECT_EQ(routes.route("nonsense"), main) << "judged, and refused, by the main window's pipeline";
+  popup.reset();
+  EXPECT_EQ(routes.route(marked("a1")), unknown) << "a closed window's calls";
+
+  std::vector<CommandResult> answers;
+  routes.route(marked("b2"))->handle(marked("b2"), [&](std::string reply) {
+    answers.push_back(testing::result_of_reply(reply));
+  });
+  EXPECT_EQ(answers, std::vector<CommandResult>{command_failure("Command dir_exists not allowed by ACL")});
+}
 
 TEST_F(Pipeline, HostOperationsReceiveTheCallerAndTheParsedObject) {
   only(wire("host:dialog|message", trusted, R"({"message":"é"})"));
@@ -348,7 +388,9 @@ class TransferPipeline : public ::testing::Test {
   TransferTickets m_tickets{[this] { return m_now; }, fill_random_bytes};
   RecordingPush m_push;
   std::optional<Origin> m_committed_top = parse_origin(trusted);
-  CallPipeline m_pipeline{CallerContext{parse_origin(server_url), [this] { return m_committed_top; }},
+  unsigned m_generation = 0;
+  CallPipeline m_pipeline{CallerContext{parse_origin(server_url), [this] { return m_committed_top; },
+                                        [this] { return m_generation; }},
                           CommandContext{m_state, m_dialogs, m_files}, m_operations, &m_tickets, &m_push};
 };
 
@@ -401,6 +443,24 @@ TEST_F(TransferPipeline, LargeResultsArePushedIntoTheTopDocument) {
   ASSERT_EQ(m_replies.size(), 1u);
   EXPECT_EQ(m_replies[0][0], 't');
   EXPECT_EQ(m_push.addresses.size(), 1u);
+}
+
+// A read that finishes after its document has gone (a reload of the same
+// page) leaves nothing for the new one: no ticket, no push.
+TEST_F(TransferPipeline, ALargeResultForADocumentThatHasGoneIsDropped) {
+  const std::string path = m_folder / "table.md";
+  testing::write_bytes(path, large_text());
+  for (const bool top : {true, false}) {
+    m_replies.clear();
+    send(top ? wire("read_text_file", trusted, json{{"path", path}}.dump())
+             : wire("read_text_file", trusted, json{{"path", path}}.dump(), false, {trusted}));
+    ++m_generation;
+    m_files.run_all();
+    ASSERT_EQ(m_replies.size(), 1u) << "answered all the same, for nobody";
+    EXPECT_EQ(testing::result_of_reply(m_replies[0]), command_failure(TransferTickets::page_left_text)) << top;
+    EXPECT_TRUE(m_tickets.empty()) << top;
+    EXPECT_TRUE(m_push.addresses.empty()) << top;
+  }
 }
 
 TEST_F(TransferPipeline, LargeJsonResultIsFetchedByTicket) {

@@ -133,7 +133,8 @@ TEST_F(Tickets, LeavingThePageDropsEverything) {
   auto upload = std::make_shared<ArgumentUpload>("write_text_file", "content", 100, 10s);
   m_tickets.issue_upload(page, upload);
   const std::string ticket = path_of(m_tickets.issue_download(page, text_body("x")));
-  m_tickets.drop_all();
+  // The save whose content had not all come is counted: the user hears of it.
+  EXPECT_EQ(m_tickets.drop_all(), 1u);
   EXPECT_TRUE(m_tickets.empty());
   EXPECT_EQ(upload->receive().error(), TransferTickets::page_left_text);
   EXPECT_EQ(m_tickets.redeem(ticket, page, "GET").error(), TransferTickets::unknown_text);

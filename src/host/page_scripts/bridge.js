@@ -84,7 +84,9 @@
 
   // A reply: "1" + JSON result, "0" + JSON failure text, "t" / "j" + the
   // address of a text / JSON result to fetch, "u" + where to post the
-  // upload, "<t" / "<j": the text / JSON text comes next, as brindlex:text.
+  // upload, "w": send the call again with every argument in it (the
+  // window takes no upload), "<t" / "<j": the text / JSON text comes next,
+  // as brindlex:text.
   function settle(call, reply) {
     const tag = reply[0];
     const rest = slice.call(reply, 1);
@@ -101,6 +103,11 @@
       awaitingText = { call, json: rest === "j" };
     } else if (tag === "t" || tag === "j") {
       transfer(rest, { method: "GET" }, tag === "t" ? responseText : responseJson).then(call.resolve, call.reject);
+    } else if (tag === "w" && call.again !== undefined) {
+      const again = call.again;
+      call.again = undefined;
+      call.upload = undefined;
+      again().then(call.resolve, call.reject);
     } else if (tag === "u") {
       const body = call.upload;
       call.upload = undefined;
@@ -112,7 +119,7 @@
 
   // The call whose text the next brindlex:text event carries.
   let awaitingText;
-  listen("brindlex:text", (event) => {
+  function onText(event) {
     const waiting = awaitingText;
     awaitingText = undefined;
     if (waiting === undefined || typeof event.detail !== "string") return;
@@ -125,9 +132,9 @@
     } catch (error) {
       waiting.call.reject(String(error));
     }
-  }, true);
+  }
 
-  listen("brindlex:reply", (event) => {
+  function onReply(event) {
     const detail = event.detail;
     if (typeof detail !== "string") return;
     const cut = indexOf.call(detail, "\n");
@@ -136,7 +143,27 @@
     if (cut < 0 || !call) return;
     mapDelete.call(pending, id);
     settle(call, slice.call(detail, cut + 1));
-  }, true);
+  }
+
+  // document.open() takes every listener off the window, the bridge's
+  // too, though its calls still go: they are put back before each call
+  // (adding the same listener again changes nothing).
+  const answerListeners = [["brindlex:text", onText], ["brindlex:reply", onReply]];
+  function listenForAnswers() {
+    for (const [type, handler] of answerListeners) listen(type, handler, true);
+  }
+
+  // Once the document is being left, an upload could not finish: the
+  // answer naming its address would come to a document that has gone.
+  // What it sends from then on goes whole, by the message path. These
+  // listeners too are put back after document.open().
+  let leaving = false;
+  const goes = () => { leaving = true; };
+  const stays = () => { leaving = false; };
+  // Back from the page cache, or a departure that was called off.
+  answerListeners.push(["beforeunload", goes], ["pagehide", goes], ["pageshow", stays], ["pointerdown", stays],
+                       ["keydown", stays]);
+  listenForAnswers();
 
   // The argument of `args` that goes apart, as { key, value }, or undefined.
   function argumentApart(name, args) {
@@ -145,11 +172,16 @@
     const value = args[key];
     // Text that is not well-formed would be mended on the way; it goes
     // through the message path, which refuses it.
-    if (typeof value !== "string" || value.length <= uploadThreshold) return undefined;
+    if (typeof value !== "string" || value.length <= uploadThreshold || leaving) return undefined;
     return isWellFormed !== undefined && isWellFormed.call(value) ? { key, value } : undefined;
   }
 
   function invoke(name, args) {
+    return send(name, args, false);
+  }
+
+  // `whole`: no argument goes apart, as a window without transfers asks.
+  function send(name, args, whole) {
     return new NativePromise((resolve, reject) => {
       const id = nextId++;
       const bytes = args instanceof ArrayBuffer || isView(args);
@@ -157,7 +189,7 @@
       let apart;
       if (!bytes && args !== undefined && args !== null) {
         try {
-          apart = argumentApart(name, args);
+          apart = whole ? undefined : argumentApart(name, args);
           argsJson = apart === undefined ? stringify(args) : stringify(args, function (member, value) {
             return this === args && member === apart.key ? undefined : value;
           });
@@ -176,14 +208,18 @@
       } catch (error) {
         callLine = stringify([null, bytes, key]);
       }
-      mapSet.call(pending, id, { resolve, reject, upload: apart === undefined ? undefined : apart.value });
+      mapSet.call(pending, id, {
+        resolve, reject, upload: apart === undefined ? undefined : apart.value,
+        again: apart === undefined ? undefined : () => send(name, args, true),
+      });
+      listenForAnswers();
       dispatch(new CallEvent("brindlex:call", { detail: id + "\n" + callLine + "\n" + argsJson }));
     });
   }
 
   // Host → page events, delivered by the relay.
   const eventListeners = new Map();  // id → { event, handler }
-  listen("brindlex:event", (event) => {
+  answerListeners.push(["brindlex:event", (event) => {
     const detail = event.detail;
     if (!detail || typeof detail.event !== "string") return;
     for (const listener of [...eventListeners.values()]) {
@@ -191,7 +227,8 @@
         try { listener.handler({ event: detail.event, payload: detail.payload }); } catch (error) { setTimeout(() => { throw error; }); }
       }
     }
-  }, true);
+  }]);
+  listenForAnswers();
 
   const events = Object.freeze({
     async listen(event, handler) {

@@ -25,7 +25,10 @@ void EventHub::deliver(const nlohmann::json& message) {
   const auto origin = committed_top_origin(m_view);
   if (!origin || !is_embedded_origin(*origin)) return;
   constexpr auto replace = nlohmann::json::error_handler_t::replace;
-  const std::string script = "window.__brindlexDeliverEvent(" + message.dump(-1, ' ', false, replace) + ")";
+  // Checked again in the document itself: the web process may hold
+  // another one by the time the script runs.
+  const std::string script = "if (self.origin === " + nlohmann::json(serialized_origin(*origin)).dump() +
+                             ") window.__brindlexDeliverEvent(" + message.dump(-1, ' ', false, replace) + ")";
   webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()), bridge_world_name,
                                       nullptr, nullptr, nullptr, nullptr);
 }

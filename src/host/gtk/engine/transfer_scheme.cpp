@@ -223,7 +223,8 @@ void TransferScheme::fail_push(const std::string& address, const std::string& re
   g_variant_dict_init(&arguments, nullptr);
   g_variant_dict_insert_value(&arguments, "address", g_variant_new_string(address.c_str()));
   g_variant_dict_insert_value(&arguments, "reply", g_variant_new_string(reply.c_str()));
-  constexpr const char* body = "window.__brindlexPushFailed(address, reply);";
+  g_variant_dict_insert_value(&arguments, "generation", g_variant_new_uint32(m_page_generation));
+  constexpr const char* body = "window.__brindlexPushFailed(address, reply, generation);";
   webkit_web_view_call_async_javascript_function(m_view, body, -1, g_variant_dict_end(&arguments), bridge_world_name,
                                                  nullptr, nullptr, nullptr, nullptr);
 }
@@ -241,7 +242,8 @@ gboolean TransferScheme::push_piece(gpointer data) {
                               g_variant_new_int32(static_cast<gint32>(std::max<std::size_t>(job.pieces.size(), 1))));
   g_variant_dict_insert_value(&arguments, "text",
                               g_variant_new_take_string(g_strndup(piece.data(), piece.size())));
-  constexpr const char* body = "window.__brindlexPiece(address, index, count, text);";
+  g_variant_dict_insert_value(&arguments, "generation", g_variant_new_uint32(job.page_generation));
+  constexpr const char* body = "window.__brindlexPiece(address, index, count, text, generation);";
   webkit_web_view_call_async_javascript_function(job.scheme.m_view, body, -1, g_variant_dict_end(&arguments),
                                                  bridge_world_name, nullptr, nullptr, nullptr, nullptr);
   // What has gone is given back at once, not when the whole has.
@@ -251,7 +253,15 @@ gboolean TransferScheme::push_piece(gpointer data) {
 
 void TransferScheme::page_gone() {
   ++m_page_generation;
-  m_tickets.drop_all();
+  // The new document learns which it is: what is pushed for another one,
+  // the script checks in the document itself and drops.
+  if (m_view != nullptr) {
+    const std::string told = "window.__brindlexDocumentGeneration && window.__brindlexDocumentGeneration(" +
+                             std::to_string(m_page_generation) + ");";
+    webkit_web_view_evaluate_javascript(m_view, told.c_str(), static_cast<gssize>(told.size()), bridge_world_name,
+                                        nullptr, nullptr, nullptr, nullptr);
+  }
+  if (m_tickets.drop_all() > 0 && m_on_saves_lost) m_on_saves_lost();
 }
 
 }  // namespace brindlex::host

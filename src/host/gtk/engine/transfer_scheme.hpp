@@ -9,6 +9,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 #include "bridge/result_push.hpp"
 #include "bridge/transfer_tickets.hpp"
 #include "host/gtk/bridge/page_departure_watch.hpp"
@@ -32,6 +34,9 @@ class TransferScheme final : public ResultPush {
 
   void push(const std::string& address) override;
 
+  // Called when the page went while a save's content was still to come.
+  void on_saves_lost(std::function<void()> tell) { m_on_saves_lost = std::move(tell); }
+
  private:
   struct Push;
   static void serve(WebKitURISchemeRequest* request, gpointer self);
@@ -47,6 +52,7 @@ class TransferScheme final : public ResultPush {
   unsigned m_page_generation = 0;
   guint m_expiry_source = 0;
   PageDepartureWatch m_page_departures;
+  std::function<void()> m_on_saves_lost;
 };
 
 }  // namespace brindlex::host

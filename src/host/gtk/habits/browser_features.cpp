@@ -1,6 +1,7 @@
 #include "host/gtk/habits/browser_features.hpp"
 
 #include "host/gtk/habits/browser_keys.hpp"
+#include "host/gtk/habits/desktop_links.hpp"
 #include "host/gtk/bridge/input_frames.hpp"
 #include "host/gtk/habits/permission_requests.hpp"
 
@@ -18,6 +19,7 @@ void BrowserFeatures::equip(GtkWindow* window, WebKitWebView* view) {
   answer_permission_requests(view, m_popups.trusted_server);
   m_notifications.attach(window, view);
   allow_popups(view, m_popups);
+  keep_desktop_links_out(view, m_popups);
 }
 
 }  // namespace brindlex::host

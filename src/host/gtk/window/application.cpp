@@ -32,6 +32,7 @@
 #include "host/gtk/bridge/host_scripts.hpp"
 #include "host/gtk/bridge/image_table.hpp"
 #include "host/gtk/window/main_window.hpp"
+#include "host/gtk/safeguards/lost_save_notice.hpp"
 #include "host/gtk/safeguards/safeguards.hpp"
 #include "host/gtk/bridge/script_bridge.hpp"
 #include "host/gtk/engine/server_lookup.hpp"
@@ -82,7 +83,8 @@ struct WindowPipeline {
                  FileDialogs& dialogs, HostOperations& operations, TransferTickets* tickets, ResultPush* push)
       : view_files(work.files, view),
         view_desktop_work(work.desktop, view),
-        pipeline(CallerContext{std::move(trusted), [this] { return committed_top(); }},
+        departures(view, [this] { ++generation; }),
+        pipeline(CallerContext{std::move(trusted), [this] { return committed_top(); }, [this] { return generation; }},
                  CommandContext{state, dialogs, view_files, &work.journal, &view_desktop_work}, operations, tickets,
                  push) {
     g_weak_ref_init(&view_ref, view);
@@ -99,6 +101,8 @@ struct WindowPipeline {
   GWeakRef view_ref{};
   PageWorkQueue view_files;
   PageWorkQueue view_desktop_work;
+  unsigned generation = 0;
+  PageDepartureWatch departures;
   CallPipeline pipeline;
 };
 
@@ -128,6 +132,15 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
                              write_server_address(page, server_address);
                              if (const auto failure = failure_pages.find(address)) write_failure_page(page, *failure);
                            });
+  // The scratch journal outlives the file queue, whose saves note their
+  // hidden files in it. The file queue comes before the transfers, every
+  // window's pipeline and the safeguards, and outlives them all: an upload
+  // abandoned as they go hands its call on to it, and closing waits on it.
+  const ScratchJournal scratch_journal(scratch_journal_folder());
+  FileWorkQueue files;
+  FileWorkQueue desktop_work;
+  // The queue of the pipeline for calls of no known window (see below).
+  ImmediateWorkQueue no_window_work;
   TransferTickets transfers;
   TransferScheme transfer_scheme(context.get(), transfers);
   const auto content = adopt(webkit_user_content_manager_new());
@@ -139,18 +152,13 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   track_committed_document(main.web_view);
   events.attach(main.web_view);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  // Before the safeguards, which wait on it when the window closes, and
-  // outliving them.
-  // Outliving the file queue, whose saves note their hidden files in it.
-  const ScratchJournal scratch_journal(scratch_journal_folder());
-  FileWorkQueue files;
-  FileWorkQueue desktop_work;
   // Hidden files a killed run left beside the user's files go first,
   // before any save of this run has begun.
   files.run([&scratch_journal] { return CommandResult(scratch_journal.sweep()); }, Responder([](PreparedReply) {}),
             WorkKind::writing);
   const Safeguards safeguards(context.get(), main, events, failure_pages, files,
                               [&transfers] { return transfers.uploads_arriving(); });
+  transfer_scheme.on_saves_lost([window = main.window] { tell_save_not_made(window); });
 
   GtkFileDialogs dialogs;
   ImageTable images;
@@ -170,9 +178,14 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
     install_script_bridge(manager, std::move(handle), {embedded::link_interceptor_js, embedded::dialog_hooks_js});
   };
   const auto main_pipeline = make_pipeline(main.web_view, &transfers, &transfer_scheme);
+  // Calls of no known window: judged against no document, every one is
+  // refused at once; no file work ever reaches its queue.
+  const auto unknown_pipeline = std::make_shared<CallPipeline>(
+      CallerContext{trusted, [] { return std::optional<Origin>(); }},
+      CommandContext{state, dialogs, no_window_work}, operations);
   // Every window's calls come to the main window's handler; their marks
   // send them on to their own windows.
-  const auto routes = std::make_shared<WindowRoutes>(main_pipeline);
+  const auto routes = std::make_shared<WindowRoutes>(main_pipeline, unknown_pipeline);
   install(content.get(), [routes](std::string_view message, ReplySink reply) { routes->handle(message, std::move(reply)); });
   const auto install_bridge = [&](WebKitUserContentManager* manager, WebKitWebView* view) {
     auto pipeline = make_pipeline(view, nullptr, nullptr);

@@ -21,7 +21,7 @@ GtkWidget* styled_label(const char* text, const char* style_class) {
 
 }  // namespace
 
-SavingNotice::SavingNotice(GtkOverlay* overlay) {
+SavingNotice::SavingNotice(GtkOverlay* overlay, const char* detail_text) {
   m_panel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_style_context_add_class(gtk_widget_get_style_context(m_panel), "brindlex-saving");
   const auto provider = adopt(gtk_css_provider_new());
@@ -35,7 +35,7 @@ SavingNotice::SavingNotice(GtkOverlay* overlay) {
   gtk_widget_set_valign(GTK_WIDGET(m_spinner), GTK_ALIGN_END);
   gtk_widget_set_vexpand(GTK_WIDGET(m_spinner), TRUE);
   GtkWidget* heading = styled_label(title, "title");
-  GtkWidget* detail = styled_label(explanation, nullptr);
+  GtkWidget* detail = styled_label(detail_text, nullptr);
   gtk_widget_set_valign(detail, GTK_ALIGN_START);
   gtk_widget_set_vexpand(detail, TRUE);
   for (GtkWidget* child : {GTK_WIDGET(m_spinner), heading, detail}) {
@@ -48,6 +48,11 @@ SavingNotice::SavingNotice(GtkOverlay* overlay) {
 void SavingNotice::show() {
   gtk_spinner_start(m_spinner);
   gtk_widget_show(m_panel);
+}
+
+void SavingNotice::hide() {
+  gtk_spinner_stop(m_spinner);
+  gtk_widget_hide(m_panel);
 }
 
 }  // namespace brindlex::host

@@ -1,6 +1,6 @@
 #pragma once
-// What the window shows while closing waits for a save already under way:
-// the user sees why it has not gone yet.
+// What the window shows while closing, or leaving its page, waits for a
+// save already under way: the user sees why nothing happens yet.
 
 #include <gtk/gtk.h>
 
@@ -8,14 +8,16 @@ namespace brindlex::host {
 
 class SavingNotice {
  public:
-  explicit SavingNotice(GtkOverlay* overlay);
+  explicit SavingNotice(GtkOverlay* overlay, const char* detail = explanation);
   SavingNotice(const SavingNotice&) = delete;
   SavingNotice& operator=(const SavingNotice&) = delete;
 
   void show();
+  void hide();
 
   static constexpr const char* title = "Enregistrement en cours…";
   static constexpr const char* explanation = "La fenêtre se fermera dès que l'enregistrement sera terminé.";
+  static constexpr const char* leaving_explanation = "La page changera dès que l'enregistrement sera terminé.";
 
  private:
   GtkWidget* m_panel;

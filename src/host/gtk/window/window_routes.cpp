@@ -32,24 +32,16 @@ void tell_mark(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
 }  // namespace
 
 void WindowRoutes::add_popup(WebKitWebView* view, std::weak_ptr<CallPipeline> pipeline) {
-  std::erase_if(m_popups, [](const auto& route) { return route.second.expired(); });
   std::string mark = new_mark();
   // The mark is hexadecimal: safe as it stands inside a script's string.
   auto* telling = new MarkTelling{"window.__brindlexWindowMark && window.__brindlexWindowMark(\"" + mark + "\");"};
   g_signal_connect_data(view, "load-changed", G_CALLBACK(tell_mark), telling,
                         [](gpointer data, GClosure*) { delete static_cast<MarkTelling*>(data); }, GConnectFlags{});
-  m_popups.emplace(std::move(mark), std::move(pipeline));
+  m_routes.add(std::move(mark), std::move(pipeline));
 }
 
 void WindowRoutes::handle(std::string_view message, ReplySink reply) {
-  const std::string mark = window_mark_of(message);
-  if (!mark.empty()) {
-    const auto route = m_popups.find(mark);
-    if (route != m_popups.end()) {
-      if (const auto popup = route->second.lock()) return popup->handle(message, std::move(reply));
-    }
-  }
-  m_main->handle(message, std::move(reply));
+  m_routes.route(message)->handle(message, std::move(reply));
 }
 
 }  // namespace brindlex::host

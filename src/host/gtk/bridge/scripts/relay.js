@@ -48,8 +48,17 @@
     window.dispatchEvent(new CustomEvent("brindlex:text", { detail: text }));
   }
 
+  // Which of the window's documents this one is, as the host counts them
+  // (main window only); what is pushed for another is dropped unkept.
+  let generation;
+  window.__brindlexDocumentGeneration = (told) => {
+    if (window.document === ownDocument && generation === undefined) generation = told;
+  };
+  const forOther = (pushedFor) => generation !== undefined && pushedFor !== undefined && pushedFor !== generation;
+
   // Called by the host (in this world only) with each piece.
-  window.__brindlexPiece = (address, index, count, text) => {
+  window.__brindlexPiece = (address, index, count, text, pushedFor) => {
+    if (forOther(pushedFor)) return;
     const entry = pushedEntry(address);
     if (entry.parts[index] !== undefined) return;
     entry.parts[index] = text;
@@ -60,7 +69,8 @@
 
   // Called by the host (in this world only) when a result announced for
   // this document cannot come after all: its call fails with `reply`.
-  window.__brindlexPushFailed = (address, reply) => {
+  window.__brindlexPushFailed = (address, reply, pushedFor) => {
+    if (forOther(pushedFor)) return;
     const entry = pushedEntry(address);
     entry.failed = String(reply);
     deliverPushed(address, entry);
@@ -94,27 +104,60 @@
   let frame = JSON.stringify([self.origin, ancestors]) + "\n";
 
   function send(id, rest) {
-    handler.postMessage(frame + rest).then(
+    if (window !== window.top) return withTopMark((mark) => post(id, mark === undefined ? frame
+      : JSON.stringify([self.origin, ancestors, mark]) + "\n", rest));
+    post(id, frame, rest);
+  }
+
+  function post(id, header, rest) {
+    handler.postMessage(header + rest).then(
       (reply) => received(id, String(reply)),
       (error) => answer(id, "0" + JSON.stringify(String(error && error.message ? error.message : error))));
   }
 
   // The engine hands every window's messages to the main window's handler.
   // A popup's top document is told its window's mark by the host once
-  // committed, and its calls carry it; those made before wait for it, a
-  // moment at most, then go without (as a frame's calls always do).
+  // committed, and its calls, and its frames', carry it; those made before
+  // wait for it, a moment at most, then go as calls of no known window.
+  // The main window has no mark.
+  const noKnownWindow = "?";
+  let windowMark;
   let waiting = window === window.top && window.opener !== null ? [] : undefined;
-  function sendWaiting() {
+  const markWaiters = [];
+  // A mark that comes late still serves the calls made after it.
+  function marked(mark) {
+    windowMark = mark;
+    frame = JSON.stringify([self.origin, ancestors, mark]) + "\n";
+    if (waiting === undefined) return;
     const calls = waiting;
     waiting = undefined;
-    if (calls !== undefined) for (const [id, rest] of calls) send(id, rest);
+    for (const [id, rest] of calls) send(id, rest);
+    for (const then of markWaiters.splice(0)) then(mark);
   }
-  if (waiting !== undefined) setTimeout(sendWaiting, 2000);
+  if (waiting !== undefined) setTimeout(() => { if (waiting !== undefined) marked(noKnownWindow); }, 2000);
   window.__brindlexWindowMark = (mark) => {
     if (window.document !== ownDocument) return;
-    frame = JSON.stringify([self.origin, ancestors, String(mark)]) + "\n";
-    sendWaiting();
+    marked(String(mark));
   };
+  // For this window's frames, which read it here: a frame whose top is
+  // of another origin cannot, and calls as no known window (it may call
+  // nothing anyway: every frame above a caller is of its own kind).
+  if (window === window.top) {
+    window.__brindlexTopMark = (then) => {
+      if (waiting === undefined) then(windowMark);
+      else markWaiters.push(then);
+    };
+  }
+  function withTopMark(then) {
+    let ask;
+    try {
+      ask = window.top.__brindlexTopMark;
+    } catch (error) {
+      ask = undefined;
+    }
+    if (typeof ask === "function") ask(then);
+    else then(noKnownWindow);
+  }
 
   window.addEventListener("brindlex:call", (event) => {
     const detail = event.detail;
