@@ -5,9 +5,12 @@
 //
 // Each note is a small file in the journal's folder, locked for as long
 // as its hidden file may exist: a note nobody holds locked belongs to a
-// run that has ended. Only hidden files that hold new content are noted;
-// a copy of a file's old content put aside may be the only one left, and
-// is never removed by anyone but the write that made it.
+// run that has ended. Hidden files that hold new content are noted, and
+// so are the copies put aside before a file is rewritten in place: a run
+// killed in the middle of such a rewrite leaves a torn file, and the next
+// one puts the copy back into it.
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -28,6 +31,12 @@ class ScratchJournal {
     Note& operator=(Note&&) = delete;
     ~Note();
 
+    // Tells a later sweep what a noted copy is for: from now on the file
+    // it was taken from is being rewritten, so the copy must be put back
+    // (true); or the rewrite is whole, so the copy is only to be removed
+    // (false). False when the note could not be changed.
+    bool set_restoring(bool restoring);
+
    private:
     friend class ScratchJournal;
     Note(std::filesystem::path path, UniqueFd lock) : m_path(std::move(path)), m_lock(std::move(lock)) {}
@@ -42,10 +51,24 @@ class ScratchJournal {
   // Nothing when the note cannot be made: the write goes on regardless.
   std::optional<Note> note(int folder, const std::string& name) const;
 
+  // Notes that `name` in the open folder `folder` is about to be created
+  // to hold a copy of the file `target` (named `target_name` in the open
+  // folder `target_folder`). Until set_restoring(true) a sweep takes the
+  // copy for an unfinished one and removes it.
+  std::optional<Note> note_copy(int folder, const std::string& name, int target_folder, const std::string& target_name,
+                                const struct stat& target) const;
+
+  // The journal's own folder, made if missing; where a copy goes when the
+  // file's own folder takes no new file. Nothing when it cannot be made.
+  std::optional<std::filesystem::path> own_folder() const;
+
   // Removes the hidden files of runs that have ended, where each is still
   // the writer's: in the folder noted (the same folder, not another one
   // at its path now), a regular file of this user, with a scratch name.
-  // Returns how many were removed.
+  // A copy noted as to be put back is first copied into its file, if
+  // that is still the same file; one that cannot be put back yet (its
+  // folder out of reach) is kept, with its note, for the next sweep.
+  // Returns how many hidden files were removed.
   std::size_t sweep() const;
 
  private:
