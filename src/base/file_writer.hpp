@@ -19,13 +19,18 @@ namespace brindlex {
 // (access control list, the user's attributes, security label) and, where
 // the program may set it, its owner. A new file never takes the place of
 // one that another program created under its name meanwhile: the write
-// then fails with "File exists" and leaves that file alone. A symbolic
+// then fails with "File exists" and leaves that file alone; nor does it
+// take the place of a file put in the old one's place meanwhile (the
+// names are exchanged, then checked, and put back when it was not the
+// file opened). Once the new content has the name the write has
+// succeeded, whatever fails after. A symbolic
 // link stays a link: its final target is replaced, or created when
 // missing. A file with other hard links, one whose owner or one of whose
 // attributes the program cannot give to a new file, or one in a folder
 // that takes no new file is rewritten in place instead, after a copy of
 // its old content has been put aside; the copy is put back if the rewrite
-// fails. Either way a failure leaves the old file as it was and nothing
+// fails, and noted in the journal so that the next run puts it back if
+// this one is killed in the middle. Either way a failure leaves the old file as it was and nothing
 // new behind. Only regular files are written: a pipe or a device fails at
 // once.
 //

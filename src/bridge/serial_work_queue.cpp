@@ -32,7 +32,7 @@ class SerialWorkQueue::Delivery {
 
 SerialWorkQueue::SerialWorkQueue(PostToOwner post_to_owner)
     : m_shared(std::make_shared<Shared>()),
-      m_order([shared = m_shared](FileWork work, Responder responder, WorkKind kind) {
+      m_order([shared = m_shared](FileWork work, Responder responder, WorkKind kind, std::string) {
         pass_on(*shared, Job{std::move(work), std::move(responder), kind, shared->page_generation.load()});
       }) {
   m_shared->post_to_owner = std::move(post_to_owner);
@@ -69,13 +69,13 @@ SerialWorkQueue::~SerialWorkQueue() {
   }
 }
 
-void SerialWorkQueue::run(FileWork work, Responder responder, WorkKind kind) {
-  m_order.add(std::move(work), std::move(responder), kind);
+void SerialWorkQueue::run(FileWork work, Responder responder, WorkKind kind, std::string place) {
+  m_order.add(std::move(work), std::move(responder), kind, nullptr, std::move(place));
 }
 
 void SerialWorkQueue::run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder,
-                                WorkKind kind) {
-  m_order.add(std::move(work), std::move(responder), kind, std::move(input));
+                                WorkKind kind, std::string place) {
+  m_order.add(std::move(work), std::move(responder), kind, std::move(input), std::move(place));
 }
 
 void SerialWorkQueue::drop_waiting_work() {

@@ -34,8 +34,9 @@ class SerialWorkQueue final : public WorkQueue {
   SerialWorkQueue(const SerialWorkQueue&) = delete;
   SerialWorkQueue& operator=(const SerialWorkQueue&) = delete;
 
-  void run(FileWork work, Responder responder, WorkKind kind) override;
-  void run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder, WorkKind kind) override;
+  void run(FileWork work, Responder responder, WorkKind kind, std::string place = {}) override;
+  void run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder, WorkKind kind,
+                 std::string place = {}) override;
 
   // The page has gone: the reads made before now and not yet started
   // answer dropped_text; the writes keep their place.

@@ -36,6 +36,7 @@ SavingNotice::SavingNotice(GtkOverlay* overlay) {
   gtk_widget_set_vexpand(GTK_WIDGET(m_spinner), TRUE);
   GtkWidget* heading = styled_label(title, "title");
   GtkWidget* detail = styled_label(explanation, nullptr);
+  m_detail = GTK_LABEL(detail);
   gtk_widget_set_valign(detail, GTK_ALIGN_START);
   gtk_widget_set_vexpand(detail, TRUE);
   for (GtkWidget* child : {GTK_WIDGET(m_spinner), heading, detail}) {
@@ -43,6 +44,11 @@ SavingNotice::SavingNotice(GtkOverlay* overlay) {
     gtk_widget_show(child);
   }
   add_layer_over_page(overlay, m_panel);
+}
+
+void SavingNotice::set_waiting(const std::string& text) {
+  const std::string shown = text.empty() ? std::string(explanation) : std::string(explanation) + "\n" + text;
+  if (shown != gtk_label_get_text(m_detail)) gtk_label_set_text(m_detail, shown.c_str());
 }
 
 void SavingNotice::show() {

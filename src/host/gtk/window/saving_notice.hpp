@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 namespace brindlex::host {
 
 class SavingNotice {
@@ -13,6 +15,9 @@ class SavingNotice {
   SavingNotice& operator=(const SavingNotice&) = delete;
 
   void show();
+  // Says, under the explanation, which folders the saves wait for (or
+  // could not wait for); the text is the caller's.
+  void set_waiting(const std::string& text);
 
   static constexpr const char* title = "Enregistrement en cours…";
   static constexpr const char* explanation = "La fenêtre se fermera dès que l'enregistrement sera terminé.";
@@ -20,6 +25,7 @@ class SavingNotice {
  private:
   GtkWidget* m_panel;
   GtkSpinner* m_spinner;
+  GtkLabel* m_detail;
 };
 
 }  // namespace brindlex::host
