@@ -1,6 +1,7 @@
 #include "bridge/serial_work_queue.hpp"
 
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace brindlex {
@@ -32,13 +33,11 @@ class SerialWorkQueue::Delivery {
 
 SerialWorkQueue::SerialWorkQueue(PostToOwner post_to_owner)
     : m_shared(std::make_shared<Shared>()),
-      m_order([shared = m_shared](FileWork work, Responder responder, WorkKind kind, std::string) {
-        pass_on(*shared, Job{std::move(work), std::move(responder), kind, shared->page_generation.load()});
+      m_order([shared = m_shared](FileWork work, Responder responder, WorkKind kind, std::string place) {
+        pass_on(shared,
+                Job{std::move(work), std::move(responder), kind, shared->page_generation.load(), std::move(place)});
       }) {
   m_shared->post_to_owner = std::move(post_to_owner);
-  // The worker shares the state rather than the queue: past the closing
-  // patience it is left to end with the process.
-  m_worker = std::thread([shared = m_shared] { work_on(shared); });
 }
 
 SerialWorkQueue::~SerialWorkQueue() {
@@ -52,21 +51,19 @@ SerialWorkQueue::~SerialWorkQueue() {
   // leaves a file half written.
   m_shared->page_generation.fetch_add(1);
   std::deque<Job> unstarted;
-  bool idle = false;
   {
     std::unique_lock lock(m_shared->mutex);
-    idle = m_shared->finished.wait_for(lock, closing_patience, [this] { return m_shared->in_flight == 0; });
+    m_shared->finished.wait_for(lock, closing_patience, [this] { return m_shared->in_flight == 0; });
     m_shared->closed.store(true);
     m_shared->stopping = true;
-    unstarted = std::exchange(m_shared->queued, {});
+    for (auto& [place, lane] : m_shared->lanes) {
+      for (Job& job : lane.queued) unstarted.push_back(std::move(job));
+      lane.queued.clear();
+    }
   }
-  m_shared->wake.notify_all();
+  // The lanes' threads share the state rather than the queue: one still
+  // running past the patience is left to end with the process.
   for (Job& job : unstarted) job.responder.abandon();
-  if (idle) {
-    m_worker.join();
-  } else {
-    m_worker.detach();
-  }
 }
 
 void SerialWorkQueue::run(FileWork work, Responder responder, WorkKind kind, std::string place) {
@@ -91,24 +88,40 @@ bool SerialWorkQueue::busy() const {
   return m_shared->in_flight > 0;
 }
 
-void SerialWorkQueue::pass_on(Shared& shared, Job job) {
-  {
-    const std::lock_guard lock(shared.mutex);
-    shared.queued.push_back(std::move(job));
-    ++shared.in_flight;
+std::vector<std::string> SerialWorkQueue::waiting_saves() const {
+  std::vector<std::string> places;
+  const std::lock_guard lock(m_shared->mutex);
+  for (const auto& [place, lane] : m_shared->lanes) {
+    if (lane.saves > 0) places.push_back(place);
   }
-  shared.wake.notify_one();
+  return places;
 }
 
-void SerialWorkQueue::work_on(const std::shared_ptr<Shared>& shared) {
+void SerialWorkQueue::pass_on(const std::shared_ptr<Shared>& shared, Job job) {
+  const std::lock_guard lock(shared->mutex);
+  const std::string place = job.place;
+  Lane& lane = shared->lanes[place];
+  if (job.kind == WorkKind::writing) ++lane.saves;
+  lane.queued.push_back(std::move(job));
+  ++shared->in_flight;
+  if (lane.running) return;
+  lane.running = true;
+  std::thread([shared, place] { work_on(shared, place); }).detach();
+}
+
+void SerialWorkQueue::work_on(const std::shared_ptr<Shared>& shared, const std::string& place) {
   for (;;) {
     std::optional<Job> job;
     {
-      std::unique_lock lock(shared->mutex);
-      shared->wake.wait(lock, [&] { return shared->stopping || !shared->queued.empty(); });
-      if (shared->stopping) return;
-      job.emplace(std::move(shared->queued.front()));
-      shared->queued.pop_front();
+      const std::lock_guard lock(shared->mutex);
+      Lane& lane = shared->lanes[place];
+      if (shared->stopping || lane.queued.empty()) {
+        lane.running = false;
+        if (lane.queued.empty()) shared->lanes.erase(place);
+        return;
+      }
+      job.emplace(std::move(lane.queued.front()));
+      lane.queued.pop_front();
     }
     // A save is never dropped: one sent as its page leaves still lands.
     // The reply is made ready here too (encoded, or moved aside for a
@@ -116,11 +129,13 @@ void SerialWorkQueue::work_on(const std::shared_ptr<Shared>& shared) {
     const bool wanted = job->kind == WorkKind::writing || job->page_generation == shared->page_generation.load();
     PreparedReply reply = job->responder.prepare(wanted ? job->work() : command_failure(dropped_text));
     Delivery delivery(shared, std::move(job->responder), std::move(reply));
+    const bool save = job->kind == WorkKind::writing;
     job.reset();  // whatever the work held is freed here, off the owner thread
     {
       // Under the lock: once the queue is closed, the host's poster may be
       // gone too, so it is not called any more.
       const std::lock_guard lock(shared->mutex);
+      if (save) --shared->lanes[place].saves;
       if (!shared->closed.load()) shared->post_to_owner(std::move(delivery));
       if (--shared->in_flight == 0) shared->finished.notify_all();
     }

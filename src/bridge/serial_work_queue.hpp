@@ -1,18 +1,23 @@
 #pragma once
 // A file queue built on the standard library alone, for hosts without
-// GLib: one worker thread takes the calls in the order they arrived, and
-// every answer goes back to the thread that owns the window through the
-// host's own way of posting there. Reads and listings still waiting when
-// the page has gone are dropped unrun; writes always run.
+// GLib. Calls go in lanes, one for each place (the folder a call is
+// about): a lane takes its calls in the order they arrived, on a thread of
+// its own while it has work, and lanes do not wait for each other, so a
+// folder on a share that hangs holds up only its own calls. Every answer
+// goes back to the thread that owns the window through the host's own way
+// of posting there. Reads and listings still waiting when the page has
+// gone are dropped unrun; writes always run.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "bridge/page_call_order.hpp"
 #include "bridge/work_queue.hpp"
@@ -44,6 +49,8 @@ class SerialWorkQueue final : public WorkQueue {
 
   // Calls queued, held behind an input, or running.
   bool busy() const;
+  // The places of the saves queued or running, each once.
+  std::vector<std::string> waiting_saves() const;
 
   static constexpr const char* dropped_text = "La page a été quittée avant que la commande ne s'exécute";
   // How long the program, closing, waits for calls already made.
@@ -55,28 +62,32 @@ class SerialWorkQueue final : public WorkQueue {
     Responder responder;
     WorkKind kind;
     unsigned page_generation;  // the page's departures counted when the call was made
+    std::string place;
+  };
+  struct Lane {
+    std::deque<Job> queued;
+    bool running = false;  // a thread is taking this lane's calls
+    std::vector<std::string>::size_type saves = 0;  // queued or running
   };
   // Shared by the owner thread, the worker and the answers on their way.
   struct Shared {
     PostToOwner post_to_owner;
     std::mutex mutex;
-    std::condition_variable wake;      // a job was queued, or the worker must stop
     std::condition_variable finished;  // the last job queued is done
-    std::deque<Job> queued;
-    std::size_t in_flight = 0;  // queued or running
+    std::map<std::string, Lane> lanes;  // those with work
+    std::size_t in_flight = 0;          // queued or running
     bool stopping = false;
     std::atomic<unsigned> page_generation = 0;
     std::atomic<bool> closed = false;  // the queue has gone: answers are not delivered
   };
   class Delivery;
 
-  static void pass_on(Shared& shared, Job job);
-  static void work_on(const std::shared_ptr<Shared>& shared);
+  static void pass_on(const std::shared_ptr<Shared>& shared, Job job);
+  static void work_on(const std::shared_ptr<Shared>& shared, const std::string& place);
 
   std::shared_ptr<Shared> m_shared;
   // The calls held behind an input, in order; the owner thread's only.
   PageCallOrder m_order;
-  std::thread m_worker;
 };
 
 }  // namespace brindlex
