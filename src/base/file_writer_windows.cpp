@@ -231,6 +231,20 @@ IoResult<void> rewrite_in_place(const OpenFile& file, const std::wstring& target
 
 // --- replacing -------------------------------------------------------------
 
+// Whether `path` names the file `opened` was (same volume, same index).
+// A file that cannot be looked at is taken for it: nothing is put back
+// over the new content on a guess.
+bool same_file(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& opened) {
+  const UniqueHandle there(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                         nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!there || !::GetFileInformationByHandle(there.get(), &info)) return true;
+  return info.dwVolumeSerialNumber == opened.dwVolumeSerialNumber && info.nFileIndexHigh == opened.nFileIndexHigh &&
+         info.nFileIndexLow == opened.nFileIndexLow;
+}
+
 IoResult<void> replace_file(OpenFile file, const std::wstring& path, std::string_view content,
                             const WriteCalls& calls) {
   const std::wstring target = final_path(file.handle.get(), path);
@@ -253,6 +267,11 @@ IoResult<void> replace_file(OpenFile file, const std::wstring& path, std::string
   // name, a failure at any point leaves the old file findable: under its
   // own name, or under the backup name, from which it is put back.
   const std::wstring backup = scratch_path(place);
+  // A file another program (a sync client, an editor) put in the name
+  // while the new content was written is not overwritten. ReplaceFileW
+  // takes whatever the name holds, so the name is checked just before,
+  // which narrows the window to that of the call itself.
+  if (!same_file(target, file.info)) return fixed_failure(replaced_meanwhile_text);
   if (!calls.replace(target.c_str(), scratch->path().c_str(), backup.c_str())) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
@@ -261,6 +280,8 @@ IoResult<void> replace_file(OpenFile file, const std::wstring& path, std::string
     return os_failure(static_cast<int>(error));
   }
   scratch->keep();
+  // The new content has the name: the write is done, whether or not the
+  // backup can be removed.
   ::DeleteFileW(backup.c_str());
   return {};
 }

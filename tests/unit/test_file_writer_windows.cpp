@@ -148,6 +148,27 @@ TEST(WriteWholeFile, ReplacementStoppedHalfWayPutsTheOldFileBack) {
   EXPECT_TRUE(read_bytes(path) == old_content);
 }
 
+// A sync client or an editor that puts its own file in the name while
+// the save is being written: its file is kept, never overwritten.
+TEST(WriteWholeFile, NeverOverwritesAFilePutInTheNameMeanwhile) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  const std::string other = dir / "sync.tmp";
+  write_bytes(path, old_content);
+  WriteCalls calls;
+  calls.flush = [&](void* file) {
+    write_bytes(other, "version du client");
+    ::MoveFileExW(std::filesystem::path(other).c_str(), std::filesystem::path(path).c_str(), MOVEFILE_REPLACE_EXISTING);
+    return system_calls::flush(file);
+  };
+
+  const auto result = write_whole_file(path, new_content(), calls);
+
+  EXPECT_EQ(failure_of(result), replaced_meanwhile_text);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
+  EXPECT_EQ(read_bytes(path), "version du client");
+}
+
 TEST(WriteWholeFile, NewFileNeverTakesThePlaceOfOneCreatedMeanwhile) {
   const TempDir dir;
   const std::string path = dir / "doc.txt";

@@ -193,6 +193,57 @@ TEST(SerialWorkQueue, OneStuckFolderHoldsUpOnlyItsOwnCalls) {
   EXPECT_EQ(probe.ran(), (std::vector<std::string>{"local", "bloqué", "après"}));
 }
 
+// Past the bound, the calls on a folder that does not answer are told so,
+// a read and a save alike; the save is still made once the folder answers.
+TEST(SerialWorkQueue, CallsLeftUnansweredPastTheBoundAreToldTheirFolderDoesNotAnswer) {
+  const testing::Watchdog watchdog;
+  QueueProbe probe;
+  probe.queue.reset();
+  probe.queue.emplace(probe.mailbox.poster(), 200ms);
+  Gate share;
+  Gate blocked;
+  probe.queue->run(probe.work("bloqué", &share, &blocked), probe.answer_to("bloqué"), WorkKind::writing,
+                   "/mnt/partage");
+  blocked.wait();
+  probe.queue->run(probe.work("lecture"), probe.answer_to("lecture"), WorkKind::reading, "/mnt/partage");
+
+  const bool told = probe.mailbox.run_when(1);
+  const bool told_both = told && (probe.answers.size() == 2 || probe.mailbox.run_when(2));
+  share.open();
+  ASSERT_TRUE(told_both);
+  ASSERT_NE(probe.answer("bloqué"), nullptr);
+  ASSERT_NE(probe.answer("lecture"), nullptr);
+  EXPECT_EQ(probe.answer("bloqué")->result.error(), stuck_call_text("/mnt/partage", WorkKind::writing, 0s));
+  EXPECT_EQ(probe.answer("lecture")->result.error(), stuck_call_text("/mnt/partage", WorkKind::reading, 0s));
+  probe.queue.reset();
+  EXPECT_EQ(probe.ran(), std::vector<std::string>{"bloqué"}) << "the save is made, the read not run any more";
+  EXPECT_EQ(probe.answers.size(), 2u) << "a page is answered once";
+}
+
+// Closing while a folder hangs: each page is told its save was not made,
+// and the queue's end does not wait for them again.
+TEST(SerialWorkQueue, ClosingWhileAFolderHangsTellsEachSaveNotMade) {
+  const testing::Watchdog watchdog;
+  QueueProbe probe;
+  Gate share;
+  Gate blocked;
+  probe.queue->run(probe.work("bloqué", &share, &blocked), probe.answer_to("bloqué"), WorkKind::writing,
+                   "/mnt/partage");
+  blocked.wait();
+  probe.queue->run(probe.work("après"), probe.answer_to("après"), WorkKind::writing, "/mnt/partage");
+
+  EXPECT_EQ(probe.queue->give_up_waiting_saves(), std::vector<std::string>{"/mnt/partage"});
+  ASSERT_EQ(probe.answers.size(), 2u);
+  for (const Answer& answer : probe.answers) EXPECT_EQ(answer.result.error(), unfinished_save_text("/mnt/partage"));
+  probe.queue.reset();  // within the watchdog's time, far less than the closing patience
+  share.open();
+  // The save still running ends on its own, before the probe goes.
+  for (auto until = std::chrono::steady_clock::now() + patience;
+       probe.ran().empty() && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
 TEST(SerialWorkQueue, AnswersOnlyThroughThePostAndOnTheThreadThatRunsIt) {
   const testing::Watchdog watchdog;
   QueueProbe probe;
