@@ -211,10 +211,12 @@ TEST(SerialWorkQueue, CallsLeftUnansweredPastTheBoundAreToldTheirFolderDoesNotAn
   const bool told_both = told && (probe.answers.size() == 2 || probe.mailbox.run_when(2));
   share.open();
   ASSERT_TRUE(told_both);
-  ASSERT_NE(probe.answer("bloqué"), nullptr);
-  ASSERT_NE(probe.answer("lecture"), nullptr);
-  EXPECT_EQ(probe.answer("bloqué")->result.error(), stuck_call_text("/mnt/partage", WorkKind::writing, 0s));
-  EXPECT_EQ(probe.answer("lecture")->result.error(), stuck_call_text("/mnt/partage", WorkKind::reading, 0s));
+  const auto failure_of = [&probe](const std::string& name) {
+    const Answer* answer = probe.answer(name);
+    return answer != nullptr && !answer->result ? answer->result.error() : std::string("(no failure)");
+  };
+  EXPECT_EQ(failure_of("bloqué"), stuck_call_text("/mnt/partage", WorkKind::writing, 0s));
+  EXPECT_EQ(failure_of("lecture"), stuck_call_text("/mnt/partage", WorkKind::reading, 0s));
   probe.queue.reset();
   EXPECT_EQ(probe.ran(), std::vector<std::string>{"bloqué"}) << "the save is made, the read not run any more";
   EXPECT_EQ(probe.answers.size(), 2u) << "a page is answered once";
