@@ -179,12 +179,10 @@ bool copy_into(int from, int to) {
 // Puts a copy's content back into the file it was taken from, if that is
 // still the same file. False when that cannot be known yet.
 bool put_copy_back(const NoteContent& note, int copy_folder) {
+  // A folder out of reach (a share not mounted, its mount point empty in
+  // its place) may come back: the copy waits for it.
   const UniqueFd folder = noted_folder(note.target_folder, note.target_folder_device, note.target_folder_inode);
-  if (!folder) {
-    // A folder out of reach may come back; one replaced never will.
-    struct stat info{};
-    return ::stat(note.target_folder.c_str(), &info) == 0;
-  }
+  if (!folder) return false;
   const UniqueFd target(
       ::openat(folder.get(), note.target_name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat info{};
@@ -200,7 +198,9 @@ bool put_copy_back(const NoteContent& note, int copy_folder) {
 // later sweep. `removed` counts the hidden file removed.
 bool settle(const NoteContent& note, std::size_t& removed) {
   const UniqueFd folder = noted_folder(note.folder, note.device, note.inode);
-  if (!folder || !is_writers_file(folder.get(), note.name)) return true;
+  // A copy still to be put back waits for its folder to come back.
+  if (!folder) return note.state != restoring_state;
+  if (!is_writers_file(folder.get(), note.name)) return true;
   if (note.state == restoring_state && !put_copy_back(note, folder.get())) return false;
   if (::unlinkat(folder.get(), note.name.c_str(), 0) == 0) ++removed;
   return true;

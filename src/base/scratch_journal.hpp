@@ -67,7 +67,8 @@ class ScratchJournal {
   // at its path now), a regular file of this user, with a scratch name.
   // A copy noted as to be put back is first copied into its file, if
   // that is still the same file; one that cannot be put back yet (its
-  // folder out of reach) is kept, with its note, for the next sweep.
+  // folder, or the file's, out of reach) is kept, with its note, for the
+  // next sweep.
   // Returns how many hidden files were removed.
   std::size_t sweep() const;
 

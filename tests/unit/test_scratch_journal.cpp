@@ -115,6 +115,9 @@ struct KilledRewrite {
   const char* name;
   bool hard_linked;
   bool folder_takes_no_file;  // the copy then waits in the journal's folder
+  // At the first start the folder is out of reach, as a share not mounted
+  // yet, its empty mount point in its place; it is back at the second.
+  bool folder_away_at_first = false;
 };
 
 class KilledInPlaceRewrite : public ScratchJournalTest, public ::testing::WithParamInterface<KilledRewrite> {};
@@ -156,9 +159,21 @@ TEST_P(KilledInPlaceRewrite, TheNextStartPutsTheOldContentBack) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
   ASSERT_NE(testing::read_bytes(file), old_text) << "the rewrite had not begun";
 
-  const std::string swept = testing::report_from_child([&] {
-    return as_user() ? std::to_string(m_journal.sweep()) : std::string("cannot drop privileges");
-  });
+  const auto start = [&] {
+    return testing::report_from_child([&] {
+      return as_user() ? std::to_string(m_journal.sweep()) : std::string("cannot drop privileges");
+    });
+  };
+  if (c.folder_away_at_first) {
+    const fs::path away = m_user.path() / "ailleurs";
+    fs::rename(m_folder, away);
+    fs::create_directory(m_folder);
+    EXPECT_EQ(start(), "0");
+    EXPECT_EQ(notes(), 1u) << "the copy's note was dropped while its folder was away";
+    fs::remove(m_folder);
+    fs::rename(away, m_folder);
+  }
+  const std::string swept = start();
   ::chmod(m_folder.c_str(), 0700);
 
   EXPECT_EQ(swept, "1");
@@ -172,7 +187,8 @@ TEST_P(KilledInPlaceRewrite, TheNextStartPutsTheOldContentBack) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, KilledInPlaceRewrite,
                          ::testing::Values(KilledRewrite{"hard_linked", true, false},
-                                           KilledRewrite{"folder_takes_no_file", false, true}),
+                                           KilledRewrite{"folder_takes_no_file", false, true},
+                                           KilledRewrite{"folder_away_at_first_start", true, false, true}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(ScratchNames, OnlyTheWritersPatternCounts) {
