@@ -190,7 +190,9 @@ int swap_in(const Folder& folder, ScratchFile& scratch, const std::string& name,
   // A file system that cannot exchange names: the name is checked just
   // before a plain rename, which narrows the window.
   struct stat there {};
-  if (::fstatat(at, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? replaced_meanwhile_error : errno;
+  if (::fstatat(at, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? replaced_meanwhile_error : errno;
+  }
   if (!same_file(there, old.info)) return replaced_meanwhile_error;
   if (calls.renameat2(at, hidden, at, name.c_str(), 0) != 0) return errno;
   scratch.keep();
@@ -255,7 +257,8 @@ std::expected<ScratchFile, int> scratch_for_copy(const OpenFile& file, const Fol
     if (const auto own = calls.journal->own_folder()) {
       journal_folder.emplace(::open(own->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
       if (*journal_folder) {
-        auto kept = ScratchFile::copy_beside(journal_folder->get(), name, calls.journal, folder.fd.get(), name, file.info);
+        auto kept =
+            ScratchFile::copy_beside(journal_folder->get(), name, calls.journal, folder.fd.get(), name, file.info);
         if (kept) return kept;
       }
     }

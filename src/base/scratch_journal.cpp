@@ -166,7 +166,8 @@ bool copy_into(int from, int to) {
     if (got < 0) return false;
     if (got == 0) break;
     for (ssize_t put_total = 0; put_total < got;) {
-      const ssize_t put = ::pwrite(to, buffer.data() + put_total, static_cast<std::size_t>(got - put_total), at + put_total);
+      const ssize_t put =
+          ::pwrite(to, buffer.data() + put_total, static_cast<std::size_t>(got - put_total), at + put_total);
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) return false;
       put_total += put;

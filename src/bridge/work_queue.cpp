@@ -26,7 +26,8 @@ std::string stuck_call_text(std::string_view place, WorkKind kind, std::chrono::
   std::string text = "Le dossier " + folder_words(place) + " ne répond pas depuis " + std::to_string(waited.count()) +
                      " s : ";
   if (kind == WorkKind::reading) return text + "la commande est abandonnée";
-  return text + "l'enregistrement n'est pas confirmé ; il sera fait si le dossier répond avant la fermeture du programme";
+  return text +
+         "l'enregistrement n'est pas confirmé ; il sera fait si le dossier répond avant la fermeture du programme";
 }
 
 std::string unfinished_save_text(std::string_view place) {

@@ -178,7 +178,8 @@ TEST(FileWorkQueue, OneStuckFolderHoldsUpOnlyItsOwnCalls) {
 
   iterate_until([&] { return answers.size() == 4; });
   ASSERT_EQ(answers.size(), 4u) << "a call on the dead share was never answered";
-  EXPECT_EQ(answers.at("bloqué").error(), stuck_call_text(DeadShare::place, WorkKind::writing, std::chrono::seconds(0)));
+  EXPECT_EQ(answers.at("bloqué").error(),
+            stuck_call_text(DeadShare::place, WorkKind::writing, std::chrono::seconds(0)));
   EXPECT_EQ(answers.at("après, même dossier").error(),
             stuck_call_text(DeadShare::place, WorkKind::writing, std::chrono::seconds(0)));
   EXPECT_EQ(answers.at("lecture, même dossier").error(),

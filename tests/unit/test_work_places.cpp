@@ -29,7 +29,8 @@ TEST(WorkPlaces, ClosingNamesTheFoldersItWaitsFor) {
   EXPECT_EQ(waiting_saves_text({}, false), "");
   EXPECT_EQ(waiting_saves_text({"/mnt/partage"}, false), "En attente du dossier « /mnt/partage »");
   EXPECT_EQ(waiting_saves_text({"/a", "/b", "/c"}, false), "En attente des dossiers « /a », « /b » et « /c »");
-  EXPECT_EQ(waiting_saves_text({"/mnt/partage"}, true), "Non enregistré, faute de réponse du dossier « /mnt/partage »");
+  EXPECT_EQ(waiting_saves_text({"/mnt/partage"}, true),
+            "Non enregistré, faute de réponse du dossier « /mnt/partage »");
 }
 
 }  // namespace
