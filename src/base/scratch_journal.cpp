@@ -18,6 +18,7 @@
 
 #include "base/hex_text.hpp"
 #include "base/random_bytes.hpp"
+#include "base/unique_fd.hpp"
 
 namespace brindlex {
 namespace {
@@ -25,7 +26,6 @@ namespace {
 constexpr std::string_view note_suffix = ".note";
 // A note being written; renamed to its final name once locked and whole.
 constexpr std::string_view draft_suffix = ".draft";
-constexpr std::size_t scratch_random_digits = 12;
 // A folder path, a name and two numbers.
 constexpr std::size_t longest_note = PATH_MAX + NAME_MAX + 64;
 
@@ -229,15 +229,21 @@ std::optional<std::pair<std::filesystem::path, UniqueFd>> make_note(const std::f
 
 }  // namespace
 
+ScratchJournal::Note::Note(Note&& other) noexcept
+    : m_path(std::move(other.m_path)), m_lock(std::exchange(other.m_lock, -1)) {}
+
 ScratchJournal::Note::~Note() {
+  if (m_lock < 0) return;
   // Removed while still locked: a sweep never sees a note half gone.
-  if (m_lock) ::unlink(m_path.c_str());
+  ::unlink(m_path.c_str());
+  ::close(static_cast<int>(m_lock));
 }
 
 bool ScratchJournal::Note::set_restoring(bool restoring) {
   const char state = restoring ? restoring_state : done_state;
   // On disk before the file is touched: a crash right after must find it.
-  return ::pwrite(m_lock.get(), &state, 1, static_cast<off_t>(state_offset)) == 1 && ::fdatasync(m_lock.get()) == 0;
+  const int fd = static_cast<int>(m_lock);
+  return ::pwrite(fd, &state, 1, static_cast<off_t>(state_offset)) == 1 && ::fdatasync(fd) == 0;
 }
 
 std::optional<ScratchJournal::Note> ScratchJournal::note(int folder, const std::string& name) const {
@@ -247,7 +253,7 @@ std::optional<ScratchJournal::Note> ScratchJournal::note(int folder, const std::
   if (!path) return std::nullopt;
   auto made = make_note(m_folder, note_text(info, name, *path));
   if (!made) return std::nullopt;
-  return Note(std::move(made->first), std::move(made->second));
+  return Note(std::move(made->first), made->second.release());
 }
 
 std::optional<ScratchJournal::Note> ScratchJournal::note_copy(int folder, const std::string& name, int target_folder,
@@ -261,7 +267,7 @@ std::optional<ScratchJournal::Note> ScratchJournal::note_copy(int folder, const 
   if (!path || !target_path) return std::nullopt;
   auto made = make_note(m_folder, copy_note_text(info, name, *path, target_info, target_name, *target_path, target));
   if (!made) return std::nullopt;
-  return Note(std::move(made->first), std::move(made->second));
+  return Note(std::move(made->first), made->second.release());
 }
 
 std::optional<std::filesystem::path> ScratchJournal::own_folder() const {
@@ -291,15 +297,6 @@ std::size_t ScratchJournal::sweep() const {
   }
   ::closedir(listing);
   return removed;
-}
-
-bool is_scratch_name(std::string_view name) {
-  constexpr std::string_view tail = ".tmp";
-  if (name.size() < 1 + 1 + 1 + scratch_random_digits + tail.size()) return false;
-  if (!name.starts_with('.') || !name.ends_with(tail) || name.find('/') != std::string_view::npos) return false;
-  const std::string_view digits = name.substr(name.size() - tail.size() - scratch_random_digits, scratch_random_digits);
-  if (name[name.size() - tail.size() - scratch_random_digits - 1] != '.') return false;
-  return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 }  // namespace brindlex

@@ -12,11 +12,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "base/unique_fd.hpp"
 
 namespace brindlex {
 
@@ -25,7 +25,7 @@ class ScratchJournal {
   // A noted hidden file; the note goes with it.
   class Note {
    public:
-    Note(Note&& other) noexcept = default;
+    Note(Note&& other) noexcept;
     Note(const Note&) = delete;
     Note& operator=(const Note&) = delete;
     Note& operator=(Note&&) = delete;
@@ -39,14 +39,33 @@ class ScratchJournal {
 
    private:
     friend class ScratchJournal;
-    Note(std::filesystem::path path, UniqueFd lock) : m_path(std::move(path)), m_lock(std::move(lock)) {}
+    // `lock` holds the note for as long as it is: locked on Linux, open
+    // for this program alone on Windows (a handle).
+    Note(std::filesystem::path path, std::intptr_t lock) : m_path(std::move(path)), m_lock(lock) {}
 
     std::filesystem::path m_path;
-    UniqueFd m_lock;
+    std::intptr_t m_lock;  // -1 once moved from
   };
 
   explicit ScratchJournal(std::filesystem::path folder) : m_folder(std::move(folder)) {}
 
+#if defined(_WIN32)
+  // Notes that the file at the full path `path` is about to be created.
+  // Nothing when the note cannot be made: the write goes on regardless.
+  std::optional<Note> note(const std::wstring& path) const;
+
+  // Which file a copy was taken from: its volume and index.
+  struct FileIdentity {
+    std::uint32_t volume;
+    std::uint32_t index_high;
+    std::uint32_t index_low;
+  };
+  // Notes that `copy` is about to be created to hold a copy of the file at
+  // `target`. Until set_restoring(true) a sweep takes the copy for an
+  // unfinished one and removes it.
+  std::optional<Note> note_copy(const std::wstring& copy, const std::wstring& target,
+                                const FileIdentity& identity) const;
+#else
   // Notes that `name` in the open folder `folder` is about to be created.
   // Nothing when the note cannot be made: the write goes on regardless.
   std::optional<Note> note(int folder, const std::string& name) const;
@@ -57,6 +76,7 @@ class ScratchJournal {
   // copy for an unfinished one and removes it.
   std::optional<Note> note_copy(int folder, const std::string& name, int target_folder, const std::string& target_name,
                                 const struct stat& target) const;
+#endif
 
   // The journal's own folder, made if missing; where a copy goes when the
   // file's own folder takes no new file. Nothing when it cannot be made.
