@@ -187,7 +187,17 @@ IoResult<void> create_file(const std::wstring& path, std::string_view content, c
   if (!scratch) return std::unexpected(std::move(scratch.error()));
   // Without MOVEFILE_REPLACE_EXISTING, a file that another program created
   // under the name meanwhile stays as it is and the write fails.
-  if (!calls.move_to_free_name(scratch->path().c_str(), path.c_str())) return last_failure();
+  if (!calls.move_to_free_name(scratch->path().c_str(), path.c_str())) {
+    const DWORD error = ::GetLastError();
+    // The move is made, and only its flush failed: the new content has
+    // its name, and the write is done.
+    if (::GetFileAttributesW(scratch->path().c_str()) == INVALID_FILE_ATTRIBUTES &&
+        ::GetLastError() == ERROR_FILE_NOT_FOUND && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      scratch->keep();
+      return {};
+    }
+    return os_failure(static_cast<int>(error));
+  }
   scratch->keep();
   return {};
 }

@@ -173,6 +173,25 @@ TEST(WriteWholeFile, NeverOverwritesAFilePutInTheNameMeanwhile) {
   EXPECT_EQ(read_bytes(path), "version du client");
 }
 
+// A move that is made but whose flush fails has put the new content in
+// place: the write is done, not reported as failed.
+TEST(WriteWholeFile, MoveMadeButNotFlushedIsNoFailedWrite) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  WriteCalls calls;
+  calls.move_to_free_name = [](const wchar_t* from, const wchar_t* to) {
+    ::MoveFileExW(from, to, 0);
+    ::SetLastError(ERROR_IO_DEVICE);
+    return false;
+  };
+
+  const auto result = write_whole_file(path, "neuf", calls);
+
+  EXPECT_EQ(failure_of(result), "(success)");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
+  EXPECT_EQ(read_bytes(path), "neuf");
+}
+
 TEST(WriteWholeFile, NewFileNeverTakesThePlaceOfOneCreatedMeanwhile) {
   const TempDir dir;
   const std::string path = dir / "doc.txt";
