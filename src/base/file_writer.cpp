@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "base/file_attributes.hpp"
@@ -13,11 +14,19 @@
 #include "base/path_target.hpp"
 #include "base/regular_file.hpp"
 #include "base/scratch_file.hpp"
+#include "base/scratch_journal.hpp"
 
 namespace brindlex {
 namespace {
 
 std::unexpected<std::string> failure(IoResult<void>& result) { return std::unexpected(std::move(result.error())); }
+template <typename T>
+std::unexpected<std::string> failure_of(const IoResult<T>& result) {
+  return std::unexpected(result.error());
+}
+
+// What swap_in answers when the name no longer holds the file opened.
+constexpr int replaced_meanwhile_error = -1;
 
 // --- the folder ------------------------------------------------------------
 
@@ -153,8 +162,45 @@ IoResult<Outcome> take_over_old_file(int fd, const OpenFile& old) {
   return *carried ? Outcome::done : Outcome::rewrite_in_place;
 }
 
-// Writes the content to a hidden file beside `name` and renames it over
-// `name`. `old` is the file replaced, or null for a new file.
+bool same_file(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Puts the finished hidden file in the place of `name`, only while `name`
+// still holds the file that was opened: a file another program (a sync
+// client, an editor) put there meanwhile is never overwritten. Answers
+// the error code, 0 once the new content has the name.
+int swap_in(const Folder& folder, ScratchFile& scratch, const std::string& name, const OpenFile& old,
+            const WriteCalls& calls) {
+  const int at = folder.fd.get();
+  const char* hidden = scratch.name().c_str();
+  if (calls.renameat2(at, hidden, at, name.c_str(), RENAME_EXCHANGE) == 0) {
+    // The hidden name now holds what `name` held: the old file, which goes
+    // with the hidden name, or a stranger, which is put back.
+    struct stat there {};
+    if (::fstatat(at, hidden, &there, AT_SYMLINK_NOFOLLOW) == 0 && same_file(there, old.info)) return 0;
+    if (calls.renameat2(at, hidden, at, name.c_str(), RENAME_EXCHANGE) != 0) {
+      // Neither is lost: the stranger stays under the hidden name.
+      scratch.keep();
+      return 0;
+    }
+    return replaced_meanwhile_error;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot exchange names: the name is checked just
+  // before a plain rename, which narrows the window.
+  struct stat there {};
+  if (::fstatat(at, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? replaced_meanwhile_error : errno;
+  }
+  if (!same_file(there, old.info)) return replaced_meanwhile_error;
+  if (calls.renameat2(at, hidden, at, name.c_str(), 0) != 0) return errno;
+  scratch.keep();
+  return 0;
+}
+
+// Writes the content to a hidden file beside `name` and puts it in the
+// place of `name`. `old` is the file replaced, or null for a new file.
 IoResult<Outcome> replace_by_rename(const Folder& folder, const std::string& name, const OpenFile* old,
                                     std::string_view content, const WriteCalls& calls) {
   // A new file's permissions come from the umask as for any new file; an
@@ -178,33 +224,53 @@ IoResult<Outcome> replace_by_rename(const Folder& folder, const std::string& nam
   if (calls.close(scratch->release_fd()) != 0) return os_failure(errno);
 
   if (old == nullptr) {
-    if (auto placed = take_free_name(folder.fd.get(), scratch->name(), name, calls); !placed) return failure(placed);
-  } else if (calls.renameat2(folder.fd.get(), scratch->name().c_str(), folder.fd.get(), name.c_str(), 0) != 0) {
+    const auto placed = take_free_name(folder.fd.get(), scratch->name(), name, calls);
+    if (!placed) return failure_of(placed);
+    // A second name left on the new file is taken off when the scratch
+    // goes; the new name stays.
+    if (!*placed) scratch->keep();
+  } else if (const int error = swap_in(folder, *scratch, name, *old, calls); error != 0) {
+    if (error == replaced_meanwhile_error) return fixed_failure(replaced_meanwhile_text);
     // A sticky folder keeps others' files from being replaced, and a file
     // mounted over its name cannot be; both may still be written.
-    if (folder_refuses(errno) || errno == EBUSY || errno == EXDEV) return Outcome::rewrite_in_place;
-    return os_failure(errno);
+    if (folder_refuses(error) || error == EBUSY || error == EXDEV) return Outcome::rewrite_in_place;
+    return os_failure(error);
   }
-  scratch->keep();
-  if (auto flushed = flush_folder(folder, calls); !flushed) return failure(flushed);
+  // The new content has its name: the write is done. A folder that cannot
+  // be flushed leaves only the rename's survival of a power cut unsure,
+  // which is no reason to tell the user the save failed.
+  (void)flush_folder(folder, calls);
   return Outcome::done;
 }
 
 // --- rewriting in place ----------------------------------------------------
 
 // Somewhere to put the file's content aside: beside it or, where the
-// folder takes no new file, in memory (within the limit of a read).
-std::expected<ScratchFile, int> scratch_for_copy(const OpenFile& file, const Folder& folder, const std::string& name) {
-  auto beside = ScratchFile::beside(folder.fd.get(), name, 0600);
+// folder takes no new file, in the journal's folder, where a next run
+// still finds it; without a journal, in memory (within the limit of a
+// read). `journal_folder` holds the journal's folder open for the copy.
+std::expected<ScratchFile, int> scratch_for_copy(const OpenFile& file, const Folder& folder, const std::string& name,
+                                                 const WriteCalls& calls, std::optional<UniqueFd>& journal_folder) {
+  auto beside = ScratchFile::copy_beside(folder.fd.get(), name, calls.journal, folder.fd.get(), name, file.info);
   if (beside || !folder_refuses(beside.error())) return beside;
+  if (calls.journal != nullptr) {
+    if (const auto own = calls.journal->own_folder()) {
+      journal_folder.emplace(::open(own->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (*journal_folder) {
+        auto kept =
+            ScratchFile::copy_beside(journal_folder->get(), name, calls.journal, folder.fd.get(), name, file.info);
+        if (kept) return kept;
+      }
+    }
+  }
   if (static_cast<std::size_t>(file.info.st_size) > read_size_limit) return std::unexpected(EFBIG);
   return ScratchFile::in_memory();
 }
 
 // A flushed copy of the file's content.
 IoResult<ScratchFile> put_aside(const OpenFile& file, const Folder& folder, const std::string& name,
-                                const WriteCalls& calls) {
-  auto copy = scratch_for_copy(file, folder, name);
+                                const WriteCalls& calls, std::optional<UniqueFd>& journal_folder) {
+  auto copy = scratch_for_copy(file, folder, name, calls, journal_folder);
   if (!copy) return os_failure(copy.error());
   if (auto copied = copy_content(file.fd.get(), copy->fd()); !copied) return std::unexpected(std::move(copied.error()));
   if (auto flushed = flush(copy->fd(), calls); !flushed) return failure(flushed);
@@ -235,13 +301,23 @@ IoResult<void> rewrite_in_place(const OpenFile& file, bool readable, const Folde
                                 std::string_view content, const WriteCalls& calls) {
   // Without a copy of the old content a failure could not be undone.
   if (!readable) return os_failure(EACCES);
-  auto copy = put_aside(file, folder, name, calls);
+  std::optional<UniqueFd> journal_folder;
+  auto copy = put_aside(file, folder, name, calls, journal_folder);
   if (!copy) return std::unexpected(std::move(copy.error()));
+  // From here a run killed leaves a torn file: its note tells the next
+  // run to put the copy back. A note that cannot say so goes, leaving the
+  // copy to the user rather than to a sweep that would remove it.
+  if (ScratchJournal::Note* note = copy->note(); note != nullptr && !note->set_restoring(true)) copy->forget_note();
 
   auto rewritten = rewrite(file.fd.get(), content, calls);
-  // When the old content cannot be put back, the copy is the only one
-  // left: it stays.
-  if (!rewritten && !put_back(*copy, file.fd.get(), calls)) copy->keep();
+  if (!rewritten && !put_back(*copy, file.fd.get(), calls)) {
+    // The old content could not be put back: the copy is the only one
+    // left, and stays, out of any sweep's reach.
+    copy->keep();
+    return rewritten;
+  }
+  // The file is whole, new or old: the copy is only to be removed.
+  if (ScratchJournal::Note* note = copy->note(); note != nullptr) note->set_restoring(false);
   return rewritten;
 }
 

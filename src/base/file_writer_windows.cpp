@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <cstddef>
 #include <new>
@@ -11,6 +12,7 @@
 #include "base/hex_text.hpp"
 #include "base/random_bytes.hpp"
 #include "base/regular_file_windows.hpp"
+#include "base/scratch_journal.hpp"
 #include "base/unique_handle.hpp"
 #include "base/user_only_security_windows.hpp"
 #include "base/wide_path.hpp"
@@ -48,16 +50,21 @@ std::wstring scratch_path(const Place& place) {
 // unless kept.
 class Scratch {
  public:
+  // What notes the file in the journal before it exists, if anything.
+  using NoteMaker = std::function<std::optional<ScratchJournal::Note>(const std::wstring& path)>;
+
   // Created new, never over an existing file, in the target's folder.
   // Without `security` it takes the access control list a new file there
   // would take, the one a new file keeps.
-  static std::expected<Scratch, int> beside(const Place& place, UserOnlySecurity* security = nullptr) {
+  static std::expected<Scratch, int> beside(const Place& place, UserOnlySecurity* security = nullptr,
+                                            const NoteMaker& make_note = {}) {
     SECURITY_ATTRIBUTES* attributes = security != nullptr ? security->attributes() : nullptr;
     for (int attempt = 0; attempt < creation_attempts; ++attempt) {
       std::wstring path = scratch_path(place);
+      auto note = make_note ? make_note(path) : std::nullopt;
       const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, attributes, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (handle != INVALID_HANDLE_VALUE) return Scratch(std::move(path), handle);
+      if (handle != INVALID_HANDLE_VALUE) return Scratch(std::move(path), handle, std::move(note));
       if (const DWORD error = ::GetLastError(); error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
         return std::unexpected(static_cast<int>(error));
       }
@@ -65,7 +72,10 @@ class Scratch {
     return std::unexpected(static_cast<int>(ERROR_FILE_EXISTS));
   }
 
-  Scratch(Scratch&& other) noexcept : m_path(std::exchange(other.m_path, {})), m_handle(std::move(other.m_handle)) {}
+  Scratch(Scratch&& other) noexcept
+      : m_note(std::exchange(other.m_note, std::nullopt)),
+        m_path(std::exchange(other.m_path, {})),
+        m_handle(std::move(other.m_handle)) {}
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
   Scratch& operator=(Scratch&&) = delete;
@@ -78,12 +88,22 @@ class Scratch {
   HANDLE handle() const noexcept { return m_handle.get(); }
   HANDLE release_handle() noexcept { return m_handle.release(); }
   const std::wstring& path() const noexcept { return m_path; }
-  // The name now names the real file.
-  void keep() noexcept { m_path.clear(); }
+  // The journal's note, if the file has one.
+  ScratchJournal::Note* note() noexcept { return m_note ? &*m_note : nullptr; }
+  // The note goes now; the file stays in the writer's hands.
+  void forget_note() noexcept { m_note.reset(); }
+  // The name now names the real file, or holds the only copy left of one.
+  void keep() noexcept {
+    m_path.clear();
+    m_note.reset();
+  }
 
  private:
-  Scratch(std::wstring path, HANDLE handle) noexcept : m_path(std::move(path)), m_handle(handle) {}
+  Scratch(std::wstring path, HANDLE handle, std::optional<ScratchJournal::Note> note) noexcept
+      : m_note(std::move(note)), m_path(std::move(path)), m_handle(handle) {}
 
+  // Outlives the file's removal: destroyed after the destructor's body.
+  std::optional<ScratchJournal::Note> m_note;
   std::wstring m_path;
   UniqueHandle m_handle;
 };
@@ -118,7 +138,11 @@ IoResult<void> write_all(HANDLE file, std::string_view content, const WriteCalls
 // The scratch file holding `content`, flushed to disk and closed.
 IoResult<Scratch> filled_scratch(const Place& place, std::string_view content, const WriteCalls& calls,
                                  UserOnlySecurity* security = nullptr) {
-  auto scratch = Scratch::beside(place, security);
+  const ScratchJournal* journal = calls.journal;
+  auto scratch = Scratch::beside(place, security, [journal](const std::wstring& path) -> std::optional<ScratchJournal::Note> {
+    if (journal == nullptr) return std::nullopt;
+    return journal->note(path);
+  });
   if (!scratch) return os_failure(scratch.error());
   if (auto reserved = reserve_length(scratch->handle(), content.size()); !reserved) {
     return std::unexpected(std::move(reserved.error()));
@@ -163,7 +187,17 @@ IoResult<void> create_file(const std::wstring& path, std::string_view content, c
   if (!scratch) return std::unexpected(std::move(scratch.error()));
   // Without MOVEFILE_REPLACE_EXISTING, a file that another program created
   // under the name meanwhile stays as it is and the write fails.
-  if (!calls.move_to_free_name(scratch->path().c_str(), path.c_str())) return last_failure();
+  if (!calls.move_to_free_name(scratch->path().c_str(), path.c_str())) {
+    const DWORD error = ::GetLastError();
+    // The move is made, and only its flush failed: the new content has
+    // its name, and the write is done.
+    if (::GetFileAttributesW(scratch->path().c_str()) == INVALID_FILE_ATTRIBUTES &&
+        ::GetLastError() == ERROR_FILE_NOT_FOUND && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      scratch->keep();
+      return {};
+    }
+    return os_failure(static_cast<int>(error));
+  }
   scratch->keep();
   return {};
 }
@@ -216,20 +250,51 @@ IoResult<void> rewrite_in_place(const OpenFile& file, const std::wstring& target
   // The old content, put aside, is the user's alone.
   auto security = UserOnlySecurity::for_current_user();
   if (!security) return os_failure(security.error());
-  auto copy = Scratch::beside(split_place(target), security->get());
+  const ScratchJournal::FileIdentity identity{file.info.dwVolumeSerialNumber, file.info.nFileIndexHigh,
+                                              file.info.nFileIndexLow};
+  const ScratchJournal* journal = calls.journal;
+  auto copy = Scratch::beside(split_place(target), security->get(),
+                              [&](const std::wstring& path) -> std::optional<ScratchJournal::Note> {
+                                if (journal == nullptr) return std::nullopt;
+                                return journal->note_copy(path, target, identity);
+                              });
   if (!copy) return os_failure(copy.error());
   if (auto copied = copy_content(file.handle.get(), copy->handle(), calls); !copied) return copied;
   if (!calls.flush(copy->handle())) return last_failure();
+  // From here a run killed leaves a torn file: its note tells the next
+  // run to put the copy back. A note that cannot say so goes, leaving the
+  // copy to the user rather than to a sweep that would remove it.
+  if (ScratchJournal::Note* note = copy->note(); note != nullptr && !note->set_restoring(true)) copy->forget_note();
 
   auto rewritten = rewrite(file.handle.get(), content, calls);
   if (!rewritten) {
     auto put_back = copy_content(copy->handle(), file.handle.get(), calls);
-    if (!put_back || !calls.flush(file.handle.get())) copy->keep();
+    if (!put_back || !calls.flush(file.handle.get())) {
+      // The copy is the only one left, and stays, out of any sweep's reach.
+      copy->keep();
+      return rewritten;
+    }
   }
+  // The file is whole, new or old: the copy is only to be removed.
+  if (ScratchJournal::Note* note = copy->note(); note != nullptr) note->set_restoring(false);
   return rewritten;
 }
 
 // --- replacing -------------------------------------------------------------
+
+// Whether `path` names the file `opened` was (same volume, same index).
+// A file that cannot be looked at is taken for it: nothing is put back
+// over the new content on a guess.
+bool same_file(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& opened) {
+  const UniqueHandle there(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                         nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!there || !::GetFileInformationByHandle(there.get(), &info)) return true;
+  return info.dwVolumeSerialNumber == opened.dwVolumeSerialNumber && info.nFileIndexHigh == opened.nFileIndexHigh &&
+         info.nFileIndexLow == opened.nFileIndexLow;
+}
 
 IoResult<void> replace_file(OpenFile file, const std::wstring& path, std::string_view content,
                             const WriteCalls& calls) {
@@ -253,6 +318,11 @@ IoResult<void> replace_file(OpenFile file, const std::wstring& path, std::string
   // name, a failure at any point leaves the old file findable: under its
   // own name, or under the backup name, from which it is put back.
   const std::wstring backup = scratch_path(place);
+  // A file another program (a sync client, an editor) put in the name
+  // while the new content was written is not overwritten. ReplaceFileW
+  // takes whatever the name holds, so the name is checked just before,
+  // which narrows the window to that of the call itself.
+  if (!same_file(target, file.info)) return fixed_failure(replaced_meanwhile_text);
   if (!calls.replace(target.c_str(), scratch->path().c_str(), backup.c_str())) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
@@ -261,6 +331,8 @@ IoResult<void> replace_file(OpenFile file, const std::wstring& path, std::string
     return os_failure(static_cast<int>(error));
   }
   scratch->keep();
+  // The new content has the name: the write is done, whether or not the
+  // backup can be removed.
   ::DeleteFileW(backup.c_str());
   return {};
 }

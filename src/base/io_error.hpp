@@ -12,6 +12,9 @@ namespace brindlex {
 inline constexpr std::string_view invalid_utf8_text = "stream did not contain valid UTF-8";
 inline constexpr std::string_view short_write_text = "failed to write whole buffer";
 inline constexpr std::string_view out_of_memory_text = "out of memory";
+// A file replacing the one being saved while it was written, by another
+// program (a sync client, an editor): it is left as that program made it.
+inline constexpr std::string_view replaced_meanwhile_text = "file was replaced by another program during the write";
 // A NUL inside a path would silently name another file, so such a path
 // never reaches the system.
 inline constexpr std::string_view nul_in_path_text = "file name contained an unexpected NUL byte";

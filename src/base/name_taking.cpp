@@ -7,15 +7,16 @@
 
 namespace brindlex {
 
-IoResult<void> take_free_name(int folder, const std::string& from, const std::string& to, const WriteCalls& calls) {
-  if (calls.renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+IoResult<bool> take_free_name(int folder, const std::string& from, const std::string& to, const WriteCalls& calls) {
+  if (calls.renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return false;
   if (errno != EINVAL && errno != ENOSYS) return os_failure(errno);
 
   // A file system that cannot rename without replacing may still add a
   // name, which never takes one already there.
+  // Once it has that name the write is done: a hidden name that cannot
+  // be taken off is only left over.
   if (calls.linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
-    if (::unlinkat(folder, from.c_str(), 0) != 0) return os_failure(errno);
-    return {};
+    return calls.unlinkat(folder, from.c_str(), 0) != 0;
   }
   if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return os_failure(errno);
 
@@ -25,7 +26,7 @@ IoResult<void> take_free_name(int folder, const std::string& from, const std::st
   if (::fstatat(folder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return os_failure(EEXIST);
   if (errno != ENOENT) return os_failure(errno);
   if (calls.renameat2(folder, from.c_str(), folder, to.c_str(), 0) != 0) return os_failure(errno);
-  return {};
+  return false;
 }
 
 }  // namespace brindlex

@@ -11,7 +11,9 @@ namespace brindlex {
 
 // Renames `from` to `to`, both in `folder`, only while `to` names nothing.
 // Fails with "File exists" when `to` has been taken, leaving that file as
-// it is and `from` in place. On success `from` names nothing.
-IoResult<void> take_free_name(int folder, const std::string& from, const std::string& to, const WriteCalls& calls);
+// it is and `from` in place. Once `to` names the file the call succeeds,
+// whatever follows: it answers true when `from` could not be taken off
+// and still names the file too, for the caller to remove later.
+IoResult<bool> take_free_name(int folder, const std::string& from, const std::string& to, const WriteCalls& calls);
 
 }  // namespace brindlex

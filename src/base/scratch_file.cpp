@@ -54,10 +54,27 @@ ScratchFile::~ScratchFile() {
 
 std::expected<ScratchFile, int> ScratchFile::beside(int folder, std::string_view name, mode_t mode,
                                                     const ScratchJournal* journal) {
+  return create(folder, name, mode, [&](const std::string& scratch_name) -> std::optional<ScratchJournal::Note> {
+    if (journal == nullptr) return std::nullopt;
+    return journal->note(folder, scratch_name);
+  });
+}
+
+std::expected<ScratchFile, int> ScratchFile::copy_beside(int folder, std::string_view name,
+                                                         const ScratchJournal* journal, int target_folder,
+                                                         const std::string& target_name, const struct stat& target) {
+  return create(folder, name, 0600, [&](const std::string& scratch_name) -> std::optional<ScratchJournal::Note> {
+    if (journal == nullptr) return std::nullopt;
+    return journal->note_copy(folder, scratch_name, target_folder, target_name, target);
+  });
+}
+
+std::expected<ScratchFile, int> ScratchFile::create(int folder, std::string_view name, mode_t mode,
+                                                    const NoteMaker& make_note) {
   const std::string stem = "." + std::string(name.substr(0, longest_name_kept)) + ".";
   for (int attempt = 0; attempt < creation_attempts; ++attempt) {
     std::string scratch_name = stem + random_part() + ".tmp";
-    auto note = journal != nullptr ? journal->note(folder, scratch_name) : std::nullopt;
+    auto note = make_note(scratch_name);
     const int fd = ::openat(folder, scratch_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) return ScratchFile(folder, std::move(scratch_name), fd, std::move(note));
     // Read before the note goes, which may set it again.

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ class ScratchFile {
   // is noted there before it exists, for as long as it keeps its name.
   static std::expected<ScratchFile, int> beside(int folder, std::string_view name, mode_t mode,
                                                 const ScratchJournal* journal = nullptr);
+  // As beside(), for a copy of the file `target` (named `target_name` in
+  // the open folder `target_folder`) put aside before it is rewritten: the
+  // note lets the next run put the copy back if this one is killed.
+  static std::expected<ScratchFile, int> copy_beside(int folder, std::string_view name, const ScratchJournal* journal,
+                                                     int target_folder, const std::string& target_name,
+                                                     const struct stat& target);
   // A file with no name, held in memory.
   static std::expected<ScratchFile, int> in_memory();
 
@@ -33,12 +40,16 @@ class ScratchFile {
   ~ScratchFile();
 
   int fd() const noexcept { return m_fd.get(); }
+  // The journal's note, if the file has one.
+  ScratchJournal::Note* note() noexcept { return m_note ? &*m_note : nullptr; }
   // Empty for a file in memory.
   const std::string& name() const noexcept { return m_name; }
   // Hands the descriptor over, to be closed by hand with its result seen.
   int release_fd() noexcept { return m_fd.release(); }
   // The name is no longer removed: it now names the real file, or holds
   // the only copy left of one.
+  // The note goes now; the file stays in the writer's hands.
+  void forget_note() noexcept { m_note.reset(); }
   void keep() noexcept {
     m_name.clear();
     m_note.reset();
@@ -46,6 +57,9 @@ class ScratchFile {
 
  private:
   ScratchFile(int folder, std::string name, int fd, std::optional<ScratchJournal::Note> note) noexcept;
+  using NoteMaker = std::function<std::optional<ScratchJournal::Note>(const std::string& name)>;
+  static std::expected<ScratchFile, int> create(int folder, std::string_view name, mode_t mode,
+                                                const NoteMaker& make_note);
 
   int m_folder;
   // Outlives the name's removal: destroyed after the destructor's body.

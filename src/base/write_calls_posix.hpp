@@ -21,6 +21,7 @@ struct WriteCalls {
   std::function<int(int from_folder, const char* from, int to_folder, const char* to, unsigned flags)> renameat2 =
       ::renameat2;
   std::function<int(int from_folder, const char* from, int to_folder, const char* to, int flags)> linkat = ::linkat;
+  std::function<int(int folder, const char* name, int flags)> unlinkat = ::unlinkat;
   // Where the hidden files holding new content are noted while they
   // exist; none by default.
   const ScratchJournal* journal = nullptr;

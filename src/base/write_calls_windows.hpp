@@ -31,7 +31,8 @@ struct WriteCalls {
   std::function<bool(const wchar_t* replaced, const wchar_t* replacement, const wchar_t* backup)> replace =
       system_calls::replace;
   std::function<bool(const wchar_t* from, const wchar_t* to)> move_to_free_name = system_calls::move_to_free_name;
-  // Not used on Windows yet: the Windows program has no journal folder.
+  // Where the hidden files holding new content, and the copies put aside
+  // before a rewrite in place, are noted while they exist; none by default.
   const ScratchJournal* journal = nullptr;
 };
 

@@ -35,11 +35,13 @@ std::optional<std::array<std::string, N>> string_arguments(Invocation& call, std
 template <std::size_t N, typename Work>
 void queue_with_string_arguments(Invocation& call, CommandContext& context, std::string_view command,
                                  const std::array<std::string_view, N>& keys, Work work,
-                                 WorkKind kind = WorkKind::reading) {
+                                 WorkKind kind = WorkKind::reading, bool names_folder = false) {
   auto values = string_arguments(call, command, keys);
   if (!values) return;
+  // The first argument is the path the call is about.
+  std::string place = names_folder ? place_of_folder((*values)[0]) : place_of_file((*values)[0]);
   context.files.run([values = std::move(*values), work]() mutable { return std::apply(work, std::move(values)); },
-                    std::move(call.responder), kind);
+                    std::move(call.responder), kind, std::move(place));
 }
 
 void show_picker(Invocation& call, CommandContext& context, DialogRequest request) {
@@ -72,6 +74,7 @@ constexpr std::array commands{
                     // among the page's calls until it has all come.
                     auto path = string_arguments<1>(call, "write_text_file", {"path"});
                     if (!path) return;
+                    std::string place = place_of_file((*path)[0]);
                     context.files.run_after(
                         call.upload,
                         [upload = call.upload, path = std::move((*path)[0]),
@@ -80,7 +83,7 @@ constexpr std::array commands{
                           if (!content) return command_failure(std::move(content.error()));
                           return write_text_file(path, *content, journal);
                         },
-                        std::move(call.responder), WorkKind::writing);
+                        std::move(call.responder), WorkKind::writing, std::move(place));
                     return;
                   }
                   queue_with_string_arguments<2>(
@@ -94,13 +97,14 @@ constexpr std::array commands{
     CommandSpec{"list_dir", true,
                 [](Invocation&& call, CommandContext& context) {
                   queue_with_string_arguments<2>(call, context, "list_dir", {"path", "ext"},
-                                                 [](std::string path, std::string ext) { return list_dir(path, ext); });
+                                                 [](std::string path, std::string ext) { return list_dir(path, ext); },
+                                                 WorkKind::reading, true);
                 }},
     CommandSpec{"dir_exists", true,
                 [](Invocation&& call, CommandContext& context) {
                   queue_with_string_arguments<1>(
                       call, context, "dir_exists", {"path"},
-                      [](std::string path) -> CommandResult { return is_directory(path); });
+                      [](std::string path) -> CommandResult { return is_directory(path); }, WorkKind::reading, true);
                 }},
     CommandSpec{"associate_files", false,
                 [](Invocation&& call, CommandContext& context) {

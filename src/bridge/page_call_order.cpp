@@ -9,12 +9,15 @@ PageCallOrder::PageCallOrder(PassOn pass_on) : m_state(std::make_shared<State>()
   m_state->pass_on = std::move(pass_on);
 }
 
-void PageCallOrder::add(FileWork work, Responder responder, WorkKind kind, std::shared_ptr<WorkInput> input) {
+void PageCallOrder::add(FileWork work, Responder responder, WorkKind kind, std::shared_ptr<WorkInput> input,
+                        std::string place) {
   State& state = *m_state;
-  if (input == nullptr && state.held.empty()) return state.pass_on(std::move(work), std::move(responder), kind);
+  if (input == nullptr && state.held.empty()) {
+    return state.pass_on(std::move(work), std::move(responder), kind, std::move(place));
+  }
 
   const std::uint64_t number = state.next_number++;
-  state.held.push_back(Held{number, std::move(work), std::move(responder), kind, input == nullptr});
+  state.held.push_back(Held{number, std::move(work), std::move(responder), kind, input == nullptr, std::move(place)});
   if (input == nullptr) return;
   // The input may settle at once, or after this page's calls are gone.
   input->when_settled([weak = std::weak_ptr<State>(m_state), number] {
@@ -46,7 +49,7 @@ void PageCallOrder::pass_on_ready(State& state) {
   while (!state.held.empty() && state.held.front().ready) {
     Held call = std::move(state.held.front());
     state.held.pop_front();
-    state.pass_on(std::move(call.work), std::move(call.responder), call.kind);
+    state.pass_on(std::move(call.work), std::move(call.responder), call.kind, std::move(call.place));
   }
 }
 

@@ -19,7 +19,7 @@ namespace brindlex {
 
 class PageCallOrder {
  public:
-  using PassOn = std::function<void(FileWork work, Responder responder, WorkKind kind)>;
+  using PassOn = std::function<void(FileWork work, Responder responder, WorkKind kind, std::string place)>;
 
   explicit PageCallOrder(PassOn pass_on);
   PageCallOrder(const PageCallOrder&) = delete;
@@ -27,7 +27,8 @@ class PageCallOrder {
 
   // Passes the call on now, or once `input` (if any) and every call held
   // before it have settled.
-  void add(FileWork work, Responder responder, WorkKind kind, std::shared_ptr<WorkInput> input = nullptr);
+  void add(FileWork work, Responder responder, WorkKind kind, std::shared_ptr<WorkInput> input = nullptr,
+           std::string place = {});
 
   // The page has gone: the reads and listings held are answered with
   // `dropped_text` at once; the writes keep their place.
@@ -47,6 +48,7 @@ class PageCallOrder {
     Responder responder;
     WorkKind kind;
     bool ready;
+    std::string place;
   };
   struct State {
     PassOn pass_on;

@@ -4,10 +4,13 @@
 #include "host/gtk/bridge/file_work_queue.hpp"
 
 #include "replies.hpp"
+#include "watchdog.hpp"
 
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +119,106 @@ TEST(FileWorkQueue, FinishesItsCallsBeforeItGoes) {
     }
   }
   EXPECT_EQ(ran, (std::vector<std::string>{"écrire", "écrire encore"}));
+}
+
+// A stand-in for a network share that has stopped answering: its calls
+// block until released.
+class DeadShare {
+ public:
+  static constexpr const char* place = "/mnt/partage";
+
+  FileWork call(std::string name) {
+    return [this, name = std::move(name)] {
+      m_started.set_value();
+      m_released.wait();
+      return CommandResult(name);
+    };
+  }
+  void wait_until_blocked() { m_started_future.wait(); }
+  void release() { m_release.set_value(); }
+
+ private:
+  std::promise<void> m_started;
+  std::future<void> m_started_future = m_started.get_future();
+  std::promise<void> m_release;
+  std::shared_future<void> m_released = m_release.get_future().share();
+};
+
+// A save to a local folder is made and answered while a call on a dead
+// share blocks; the calls on that share are told, after the bound, that
+// their folder does not answer; once it does, its lane goes on: the save
+// waiting there is made, the read is not run any more.
+TEST(FileWorkQueue, OneStuckFolderHoldsUpOnlyItsOwnCalls) {
+  FileWorkQueue queue(std::chrono::milliseconds(200));
+  DeadShare share;
+  std::map<std::string, CommandResult> answers;
+  std::vector<std::string> ran;  // by the workers, read once they are done
+  std::mutex ran_mutex;
+  const auto answer_as = [&](std::string name) {
+    return responder_into([&answers, name](CommandResult result) { answers.emplace(name, std::move(result)); });
+  };
+  const auto record = [&](std::string name) -> FileWork {
+    return [&ran, &ran_mutex, name] {
+      const std::lock_guard lock(ran_mutex);
+      ran.push_back(name);
+      return CommandResult(name);
+    };
+  };
+
+  queue.run(share.call("bloqué"), answer_as("bloqué"), WorkKind::writing, DeadShare::place);
+  share.wait_until_blocked();
+  queue.run(record("après, même dossier"), answer_as("après, même dossier"), WorkKind::writing, DeadShare::place);
+  queue.run(record("lecture, même dossier"), answer_as("lecture, même dossier"), WorkKind::reading, DeadShare::place);
+  queue.run(record("local"), answer_as("local"), WorkKind::writing, "/home/moi/documents");
+
+  iterate_until([&] { return answers.contains("local"); });
+  ASSERT_TRUE(answers.contains("local")) << "the local save waited for the dead share";
+  EXPECT_EQ(*answers.at("local"), "local");
+  EXPECT_EQ(queue.waiting_saves(), std::vector<std::string>{DeadShare::place});
+
+  iterate_until([&] { return answers.size() == 4; });
+  ASSERT_EQ(answers.size(), 4u) << "a call on the dead share was never answered";
+  EXPECT_EQ(answers.at("bloqué").error(),
+            stuck_call_text(DeadShare::place, WorkKind::writing, std::chrono::seconds(0)));
+  EXPECT_EQ(answers.at("après, même dossier").error(),
+            stuck_call_text(DeadShare::place, WorkKind::writing, std::chrono::seconds(0)));
+  EXPECT_EQ(answers.at("lecture, même dossier").error(),
+            stuck_call_text(DeadShare::place, WorkKind::reading, std::chrono::seconds(0)));
+
+  share.release();
+  iterate_until([&] { return !queue.busy(); });
+  EXPECT_FALSE(queue.busy());
+  const std::lock_guard lock(ran_mutex);
+  EXPECT_EQ(ran, (std::vector<std::string>{"local", "après, même dossier"}));
+}
+
+// Closing while a share hangs: the window can say which folder the saves
+// wait for; when it can wait no longer, each page is told its save was
+// not made, and the queue's end does not wait for them again.
+TEST(FileWorkQueue, ClosingWhileAFolderHangsTellsEachSaveNotMade) {
+  DeadShare share;
+  std::vector<CommandResult> answers;
+  {
+    // Ends the test if the queue's end waits for the closing patience.
+    const testing::Watchdog watchdog(30);
+    FileWorkQueue queue;
+    for (int i = 0; i < 2; ++i) {
+      queue.run(share.call("enregistrement"),
+                responder_into([&answers](CommandResult result) { answers.push_back(std::move(result)); }),
+                WorkKind::writing, DeadShare::place);
+    }
+    share.wait_until_blocked();
+    EXPECT_TRUE(queue.busy());
+    EXPECT_EQ(queue.waiting_saves(), std::vector<std::string>{DeadShare::place});
+
+    EXPECT_EQ(queue.give_up_waiting_saves(), std::vector<std::string>{DeadShare::place});
+    ASSERT_EQ(answers.size(), 2u);
+    for (const CommandResult& answer : answers) EXPECT_EQ(answer.error(), unfinished_save_text(DeadShare::place));
+  }
+  share.release();
+  // The call still running ends on its own; its leftovers are freed here.
+  const gint64 until = g_get_monotonic_time() + G_USEC_PER_SEC / 5;
+  while (g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
 }
 
 }  // namespace

@@ -7,14 +7,18 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "temp_dir.hpp"
+#include "watchdog.hpp"
 
 namespace brindlex::host {
 namespace {
 
 using testing::TempDir;
+using testing::Watchdog;
 
 std::string read_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,6 +58,26 @@ TEST(PageZoom, LevelStillWaitingIsWrittenWhenTheProgramEnds) {
     zoom.zoom_in();  // a step from the level kept
   }
   EXPECT_EQ(read_text(file), "0.90\n");
+}
+
+// A pipe where the level is kept would hold the start until something
+// wrote to it; a file far longer than a level is not read whole.
+TEST(PageZoom, KeptLevelThatIsNoShortRegularFileMeansTheDefault) {
+  const TempDir dir;
+  const std::string pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string long_file = dir / "long";
+  std::ofstream(long_file) << "1.5" << std::string(100000, ' ');
+
+  for (const std::string& file : {pipe, long_file}) {
+    SCOPED_TRACE(file);
+    const Watchdog watchdog(10);
+    {
+      PageZoom zoom(file);
+      zoom.zoom_in();  // from 100 %, not from a level read
+    }
+    EXPECT_EQ(read_text(file), "1.10\n");
+  }
 }
 
 }  // namespace

@@ -320,10 +320,11 @@ TEST(WireReply, LargeResultsArePreparedForTransfer) {
 // Runs queued file work only when told to, on the test's thread; keeps
 // the page's order as the window's queue does.
 struct DeferredWorkQueue : WorkQueue {
-  void run(FileWork work, Responder responder, WorkKind kind) override {
+  void run(FileWork work, Responder responder, WorkKind kind, std::string = {}) override {
     order.add(std::move(work), std::move(responder), kind);
   }
-  void run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder, WorkKind kind) override {
+  void run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder, WorkKind kind,
+                 std::string = {}) override {
     order.add(std::move(work), std::move(responder), kind, std::move(input));
   }
   void run_all() {
@@ -336,7 +337,7 @@ struct DeferredWorkQueue : WorkQueue {
     Responder responder;
   };
   std::vector<Job> jobs;
-  PageCallOrder order{[this](FileWork work, Responder responder, WorkKind) {
+  PageCallOrder order{[this](FileWork work, Responder responder, WorkKind, std::string) {
     jobs.push_back({std::move(work), std::move(responder)});
   }};
 };

@@ -55,12 +55,14 @@ struct stat stat_of(const std::string& path) {
 
 // --- failures at every step ----------------------------------------------
 
-enum class Step { data, flush, close, rename };
+enum class Step { data, flush, close, rename, link, unlink };
 
 // The real calls, except that the nth call of one step fails once with the
 // given error. Data goes a few bytes per call, so that a failing write
-// comes after part of the data, as on a disk that fills up.
-WriteCalls failing_at(Step step, int nth, int error) {
+// comes after part of the data, as on a disk that fills up. On a file
+// system that `links_only`, a rename that must not replace is refused, as
+// some network file systems do, and a new file takes its name by a link.
+WriteCalls failing_at(Step step, int nth, int error, bool links_only = false) {
   auto seen = std::make_shared<int>(0);
   auto fails = [=](Step now) { return now == step && ++*seen == nth; };
   WriteCalls calls;
@@ -87,11 +89,29 @@ WriteCalls failing_at(Step step, int nth, int error) {
     return closed;
   };
   calls.renameat2 = [=](int from_folder, const char* from, int to_folder, const char* to, unsigned flags) {
+    if (links_only && (flags & RENAME_NOREPLACE) != 0) {
+      errno = EINVAL;
+      return -1;
+    }
     if (fails(Step::rename)) {
       errno = error;
       return -1;
     }
     return ::renameat2(from_folder, from, to_folder, to, flags);
+  };
+  calls.linkat = [=](int from_folder, const char* from, int to_folder, const char* to, int flags) {
+    if (fails(Step::link)) {
+      errno = error;
+      return -1;
+    }
+    return ::linkat(from_folder, from, to_folder, to, flags);
+  };
+  calls.unlinkat = [=](int folder, const char* name, int flags) {
+    if (fails(Step::unlink)) {
+      errno = error;
+      return -1;
+    }
+    return ::unlinkat(folder, name, flags);
   };
   return calls;
 }
@@ -109,6 +129,7 @@ struct FaultCase {
   int nth;
   int error;
   bool shorter = false;  // the new content is shorter than the old
+  bool links_only = false;
 };
 
 class WriteFault : public ::testing::TestWithParam<FaultCase> {};
@@ -124,7 +145,7 @@ TEST_P(WriteFault, LeavesTheOldFileAsItWas) {
   const auto names_before = names_in(dir.path());
   const ino_t inode_before = c.destination == Destination::missing ? 0 : stat_of(path).st_ino;
 
-  const auto result = write_whole_file(path, new_content(), failing_at(c.step, c.nth, c.error));
+  const auto result = write_whole_file(path, new_content(), failing_at(c.step, c.nth, c.error, c.links_only));
 
   EXPECT_EQ(failure_of(result), os_error_text(c.error));
   EXPECT_EQ(names_in(dir.path()), names_before) << "a file was left behind or removed";
@@ -147,6 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"missing_flush", Destination::missing, Step::flush, 1, EIO},
         FaultCase{"missing_close", Destination::missing, Step::close, 1, EDQUOT},
         FaultCase{"missing_rename", Destination::missing, Step::rename, 1, ENOSPC},
+        FaultCase{"missing_link", Destination::missing, Step::link, 1, EIO, false, true},
         // The first flush is the copy's, before the file is touched.
         FaultCase{"hard_linked_copy_flush", Destination::hard_linked, Step::flush, 1, EIO},
         FaultCase{"hard_linked_data", Destination::hard_linked, Step::data, 3, ENOSPC},
@@ -157,19 +179,75 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"hard_linked_shorter_flush", Destination::hard_linked, Step::flush, 2, EIO, true}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
-TEST(WriteFault, FolderNotFlushedIsReportedAfterTheReplacement) {
-  // The file has been replaced by then; what is not known is whether the
-  // replacement survives a crash.
+// Once the new content has the file's name the save is made, whatever
+// fails after: the folder's flush, or taking off the hidden name that a
+// link left on the new file. Nothing of the writer's stays behind.
+struct LateFaultCase {
+  const char* name;
+  Destination destination;
+  Step step;
+  int nth;
+  bool links_only = false;
+};
+
+class WriteLateFault : public ::testing::TestWithParam<LateFaultCase> {};
+
+TEST_P(WriteLateFault, IsNoFailedWrite) {
+  const LateFaultCase& c = GetParam();
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  if (c.destination == Destination::existing) write_bytes(path, old_content);
+
+  const auto result = write_whole_file(path, "neuf", failing_at(c.step, c.nth, EIO, c.links_only));
+
+  EXPECT_EQ(failure_of(result), "(success)");
+  EXPECT_EQ(read_bytes(path), "neuf");
+  EXPECT_EQ(stat_of(path).st_nlink, 1u);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WriteLateFault,
+    ::testing::Values(
+        // The second flush is the folder's, after the rename.
+        LateFaultCase{"existing_folder_flush", Destination::existing, Step::flush, 2},
+        LateFaultCase{"missing_folder_flush", Destination::missing, Step::flush, 2},
+        LateFaultCase{"missing_unlink_after_link", Destination::missing, Step::unlink, 1, true}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+// A sync client or an editor that puts its own file in the name while
+// the save is being written: its file is kept, never overwritten.
+class WriteOverReplacedFile : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WriteOverReplacedFile, LeavesTheOtherProgramsFile) {
+  const bool exchanges = GetParam();
   const TempDir dir;
   const std::string path = dir / "doc.txt";
   write_bytes(path, old_content);
+  const fs::path other = dir / "sync.tmp";
+  auto pending = std::make_shared<bool>(true);
+  WriteCalls calls;
+  calls.renameat2 = [=](int from_folder, const char* from, int to_folder, const char* to, unsigned flags) {
+    if (std::exchange(*pending, false)) {
+      write_bytes(other, "version du client");
+      fs::rename(other, path);
+    }
+    if (!exchanges && (flags & RENAME_EXCHANGE) != 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    return ::renameat2(from_folder, from, to_folder, to, flags);
+  };
 
-  const auto result = write_whole_file(path, "neuf", failing_at(Step::flush, 2, EIO));
+  const auto result = write_whole_file(path, new_content(), calls);
 
-  EXPECT_EQ(failure_of(result), "Input/output error (os error 5)");
-  EXPECT_EQ(read_bytes(path), "neuf");
+  EXPECT_EQ(failure_of(result), replaced_meanwhile_text);
+  EXPECT_EQ(read_bytes(path), "version du client");
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, WriteOverReplacedFile, ::testing::Bool(),
+                         [](const auto& instance) { return instance.param ? "exchanging" : "renaming_only"; });
 
 // --- a file-size limit, as the system reports it -------------------------
 

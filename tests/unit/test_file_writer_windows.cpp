@@ -1,6 +1,7 @@
 // The whole-file writer on Windows: what the Linux writer's tests check of
 // failures and races, through the Windows calls.
 #include "base/file_writer.hpp"
+#include "base/scratch_journal.hpp"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -9,6 +10,9 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -148,6 +152,46 @@ TEST(WriteWholeFile, ReplacementStoppedHalfWayPutsTheOldFileBack) {
   EXPECT_TRUE(read_bytes(path) == old_content);
 }
 
+// A sync client or an editor that puts its own file in the name while
+// the save is being written: its file is kept, never overwritten.
+TEST(WriteWholeFile, NeverOverwritesAFilePutInTheNameMeanwhile) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  const std::string other = dir / "sync.tmp";
+  write_bytes(path, old_content);
+  WriteCalls calls;
+  calls.flush = [&](void* file) {
+    write_bytes(other, "version du client");
+    ::MoveFileExW(std::filesystem::path(other).c_str(), std::filesystem::path(path).c_str(), MOVEFILE_REPLACE_EXISTING);
+    return system_calls::flush(file);
+  };
+
+  const auto result = write_whole_file(path, new_content(), calls);
+
+  EXPECT_EQ(failure_of(result), replaced_meanwhile_text);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
+  EXPECT_EQ(read_bytes(path), "version du client");
+}
+
+// A move that is made but whose flush fails has put the new content in
+// place: the write is done, not reported as failed.
+TEST(WriteWholeFile, MoveMadeButNotFlushedIsNoFailedWrite) {
+  const TempDir dir;
+  const std::string path = dir / "doc.txt";
+  WriteCalls calls;
+  calls.move_to_free_name = [](const wchar_t* from, const wchar_t* to) {
+    ::MoveFileExW(from, to, 0);
+    ::SetLastError(ERROR_IO_DEVICE);
+    return false;
+  };
+
+  const auto result = write_whole_file(path, "neuf", calls);
+
+  EXPECT_EQ(failure_of(result), "(success)");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
+  EXPECT_EQ(read_bytes(path), "neuf");
+}
+
 TEST(WriteWholeFile, NewFileNeverTakesThePlaceOfOneCreatedMeanwhile) {
   const TempDir dir;
   const std::string path = dir / "doc.txt";
@@ -162,6 +206,96 @@ TEST(WriteWholeFile, NewFileNeverTakesThePlaceOfOneCreatedMeanwhile) {
   EXPECT_EQ(failure_of(result), testing::name_taken_error());
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"doc.txt"});
   EXPECT_EQ(read_bytes(path), "de quelqu'un d'autre");
+}
+
+// --- a run killed half-way, and the next start ----------------------------
+
+constexpr const char* killed_write_variable = "BRINDLEX_KILLED_WRITE";
+
+// Runs in a child process only, started by the tests below: writes the
+// file named in the variable ("<I or R>|<file>|<journal>"), and is killed
+// for real half-way through the new content: for a file rewritten in
+// place (I), once the copy of its old content is flushed.
+TEST(KilledWriteChild, WritesAndIsKilledHalfWay) {
+  const char* variable = std::getenv(killed_write_variable);
+  if (variable == nullptr) GTEST_SKIP() << "run by the killed-run tests only";
+  const std::string spec(variable);
+  const bool in_place = spec.starts_with("I|");
+  const std::size_t bar = spec.find('|', 2);
+  const std::string path = spec.substr(2, bar - 2);
+  const ScratchJournal journal(fs::path(spec.substr(bar + 1)));
+  WriteCalls calls;
+  calls.journal = &journal;
+  bool copy_flushed = false;
+  int writes = 0;
+  calls.flush = [&](void* file) {
+    copy_flushed = true;
+    return system_calls::flush(file);
+  };
+  calls.write = [&](void* file, const char* data, std::uint32_t size, std::uint32_t* written) {
+    if ((copy_flushed || !in_place) && ++writes == 3) ::TerminateProcess(::GetCurrentProcess(), 9);
+    return system_calls::write(file, data, std::min<std::uint32_t>(size, 1000), written);
+  };
+  (void)write_whole_file(path, std::string(10000, 'b'), calls);
+}
+
+// Runs that child on `path`; answers its exit status.
+DWORD write_killed_half_way(const std::string& path, const fs::path& journal_folder, bool in_place) {
+  const std::string spec = (in_place ? "I|" : "R|") + path + "|" + journal_folder.string();
+  ::SetEnvironmentVariableA(killed_write_variable, spec.c_str());
+  std::wstring program(MAX_PATH, L'\0');
+  program.resize(::GetModuleFileNameW(nullptr, program.data(), MAX_PATH));
+  std::wstring command = L"\"" + program + L"\" --gtest_filter=KilledWriteChild.*";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const bool started =
+      ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  ::SetEnvironmentVariableA(killed_write_variable, nullptr);
+  if (!started) return ::GetLastError();
+  ::WaitForSingleObject(process.hProcess, 60000);
+  DWORD status = 0;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return status;
+}
+
+// A run killed while filling the hidden file of a replacement leaves it
+// beside the file; the next start removes it, and the file is the old one.
+TEST(KilledReplacement, TheNextStartRemovesTheHiddenFile) {
+  const TempDir dir;
+  const std::string path = dir / "classeur.md";
+  write_bytes(path, old_content);
+  const fs::path journal_folder = dir.path() / "notes";
+
+  ASSERT_EQ(write_killed_half_way(path, journal_folder, false), 9u) << "the child was not killed half-way";
+  ASSERT_EQ(names_in(dir.path()).size(), 3u) << "no hidden file was left";
+
+  EXPECT_EQ(ScratchJournal(journal_folder).sweep(), 1u);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"classeur.md", "notes"}));
+  EXPECT_TRUE(read_bytes(path) == old_content);
+  EXPECT_TRUE(fs::is_empty(journal_folder));
+}
+
+// A run killed in the middle of rewriting a file in place leaves it torn;
+// the next start puts the old content back and leaves nothing behind.
+TEST(KilledInPlaceRewrite, TheNextStartPutsTheOldContentBack) {
+  const TempDir dir;
+  const std::string path = dir / "classeur.md";
+  const std::string old_text(20000, 'a');
+  write_bytes(path, old_text);
+  fs::create_hard_link(path, dir / "alias.md");
+  const fs::path journal_folder = dir.path() / "notes";
+
+  ASSERT_EQ(write_killed_half_way(path, journal_folder, true), 9u) << "the child was not killed half-way";
+  ASSERT_TRUE(read_bytes(path) != old_text) << "the rewrite had not begun";
+
+  EXPECT_EQ(ScratchJournal(journal_folder).sweep(), 1u);
+  EXPECT_TRUE(read_bytes(path) == old_text) << "the file is still torn";
+  EXPECT_TRUE(read_bytes(dir / "alias.md") == old_text);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"alias.md", "classeur.md", "notes"}));
+  EXPECT_TRUE(fs::is_empty(journal_folder));
 }
 
 // Whom the file behind `handle` lets in: whether its list is protected from

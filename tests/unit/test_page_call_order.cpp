@@ -22,7 +22,7 @@ struct OrderProbe {
   }
   std::vector<std::string> passed;
   std::vector<std::string> answers;
-  PageCallOrder order{[this](FileWork work, Responder responder, WorkKind) {
+  PageCallOrder order{[this](FileWork work, Responder responder, WorkKind, std::string) {
     passed.push_back(work()->get<std::string>());
     responder.answer(CommandResult(nullptr));
   }};
@@ -79,7 +79,7 @@ TEST(PageCallOrder, ContentSettlingAfterThePageQueueHasGoneIsHarmless) {
   std::vector<std::string> answers;
   int passed = 0;
   {
-    PageCallOrder order([&passed](FileWork, Responder, WorkKind) { ++passed; });
+    PageCallOrder order([&passed](FileWork, Responder, WorkKind, std::string) { ++passed; });
     order.add([] { return CommandResult(nullptr); },
               Responder([&answers](PreparedReply reply) { answers.push_back(reply.text); }), WorkKind::writing,
               content);

@@ -167,24 +167,109 @@ TEST(SerialWorkQueue, RunsReadsAndWritesInTheOrderTheyCame) {
   for (const Answer& answer : probe.answers) EXPECT_EQ(answer.result, CommandResult(answer.name));
 }
 
+// A call blocked on a share that no longer answers (the gate stands in
+// for it) holds up the calls of its own folder only: a save to another
+// folder is made and answered meanwhile, and the window can say which
+// folder the remaining saves wait for.
+TEST(SerialWorkQueue, OneStuckFolderHoldsUpOnlyItsOwnCalls) {
+  const testing::Watchdog watchdog;
+  QueueProbe probe;
+  Gate share;
+  Gate blocked;
+  probe.queue->run(probe.work("bloqué", &share, &blocked), probe.answer_to("bloqué"), WorkKind::writing,
+                   "/mnt/partage");
+  blocked.wait();
+  probe.queue->run(probe.work("après"), probe.answer_to("après"), WorkKind::writing, "/mnt/partage");
+  probe.queue->run(probe.work("local"), probe.answer_to("local"), WorkKind::writing, "/home/moi");
+
+  const bool answered = probe.mailbox.run_when(1);
+  EXPECT_TRUE(answered) << "the local save waited for the share";
+  EXPECT_EQ(probe.answer_names(), std::vector<std::string>{"local"});
+  EXPECT_EQ(probe.queue->waiting_saves(), std::vector<std::string>{"/mnt/partage"});
+
+  share.open();
+  ASSERT_TRUE(probe.mailbox.run_when(3));
+  EXPECT_EQ(probe.answer_names(), (std::vector<std::string>{"local", "bloqué", "après"}));
+  EXPECT_EQ(probe.ran(), (std::vector<std::string>{"local", "bloqué", "après"}));
+}
+
+// Past the bound, the calls on a folder that does not answer are told so,
+// a read and a save alike; the save is still made once the folder answers.
+TEST(SerialWorkQueue, CallsLeftUnansweredPastTheBoundAreToldTheirFolderDoesNotAnswer) {
+  const testing::Watchdog watchdog;
+  QueueProbe probe;
+  probe.queue.reset();
+  probe.queue.emplace(probe.mailbox.poster(), 200ms);
+  Gate share;
+  Gate blocked;
+  probe.queue->run(probe.work("bloqué", &share, &blocked), probe.answer_to("bloqué"), WorkKind::writing,
+                   "/mnt/partage");
+  blocked.wait();
+  probe.queue->run(probe.work("lecture"), probe.answer_to("lecture"), WorkKind::reading, "/mnt/partage");
+
+  const bool told = probe.mailbox.run_when(1);
+  const bool told_both = told && (probe.answers.size() == 2 || probe.mailbox.run_when(2));
+  share.open();
+  ASSERT_TRUE(told_both);
+  const auto failure_of = [&probe](const std::string& name) {
+    const Answer* answer = probe.answer(name);
+    return answer != nullptr && !answer->result ? answer->result.error() : std::string("(no failure)");
+  };
+  EXPECT_EQ(failure_of("bloqué"), stuck_call_text("/mnt/partage", WorkKind::writing, 0s));
+  EXPECT_EQ(failure_of("lecture"), stuck_call_text("/mnt/partage", WorkKind::reading, 0s));
+  probe.queue.reset();
+  EXPECT_EQ(probe.ran(), std::vector<std::string>{"bloqué"}) << "the save is made, the read not run any more";
+  EXPECT_EQ(probe.answers.size(), 2u) << "a page is answered once";
+}
+
+// Closing while a folder hangs: each page is told its save was not made,
+// and the queue's end does not wait for them again.
+TEST(SerialWorkQueue, ClosingWhileAFolderHangsTellsEachSaveNotMade) {
+  const testing::Watchdog watchdog;
+  QueueProbe probe;
+  Gate share;
+  Gate blocked;
+  probe.queue->run(probe.work("bloqué", &share, &blocked), probe.answer_to("bloqué"), WorkKind::writing,
+                   "/mnt/partage");
+  blocked.wait();
+  probe.queue->run(probe.work("après"), probe.answer_to("après"), WorkKind::writing, "/mnt/partage");
+
+  EXPECT_EQ(probe.queue->give_up_waiting_saves(), std::vector<std::string>{"/mnt/partage"});
+  ASSERT_EQ(probe.answers.size(), 2u);
+  for (const Answer& answer : probe.answers) EXPECT_EQ(answer.result.error(), unfinished_save_text("/mnt/partage"));
+  probe.queue.reset();  // within the watchdog's time, far less than the closing patience
+  share.open();
+  // The save still running ends on its own, before the probe goes.
+  for (auto until = std::chrono::steady_clock::now() + patience;
+       probe.ran().empty() && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
 TEST(SerialWorkQueue, AnswersOnlyThroughThePostAndOnTheThreadThatRunsIt) {
   const testing::Watchdog watchdog;
   QueueProbe probe;
+  // Started first, so that it never takes the id of a worker that has
+  // ended: thread ids are reused.
+  std::thread::id owner;
+  Gate go;
+  std::thread owner_thread([&] {
+    owner = std::this_thread::get_id();
+    go.wait();
+    probe.mailbox.run_when(1);
+  });
   probe.run("lire", WorkKind::reading);
   // Done and posted, but not yet run by the owner thread: not answered.
   for (auto until = std::chrono::steady_clock::now() + patience;
        probe.mailbox.waiting() == 0 && std::chrono::steady_clock::now() < until;) {
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_EQ(probe.mailbox.waiting(), 1u);
+  EXPECT_EQ(probe.mailbox.waiting(), 1u);
   EXPECT_TRUE(probe.answers.empty());
   EXPECT_FALSE(probe.queue->busy());
 
-  std::thread::id owner;
-  std::thread([&] {
-    owner = std::this_thread::get_id();
-    probe.mailbox.run_when(1);
-  }).join();
+  go.open();
+  owner_thread.join();
   ASSERT_EQ(probe.answers.size(), 1u);
   EXPECT_EQ(probe.answers[0].thread, owner);
   EXPECT_NE(probe.answers[0].thread, probe.worker());

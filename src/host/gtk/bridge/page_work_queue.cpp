@@ -4,17 +4,18 @@ namespace brindlex::host {
 
 PageWorkQueue::PageWorkQueue(FileWorkQueue& files, WebKitWebView* view)
     : m_files(files),
-      m_order([this](FileWork work, Responder responder, WorkKind kind) {
-        m_files.run_for_page(m_page, std::move(work), std::move(responder), kind);
+      m_order([this](FileWork work, Responder responder, WorkKind kind, std::string place) {
+        m_files.run_for_page(m_page, std::move(work), std::move(responder), kind, std::move(place));
       }),
       m_departures(view, [this] { page_left(); }) {}
 
-void PageWorkQueue::run(FileWork work, Responder responder, WorkKind kind) {
-  m_order.add(std::move(work), std::move(responder), kind);
+void PageWorkQueue::run(FileWork work, Responder responder, WorkKind kind, std::string place) {
+  m_order.add(std::move(work), std::move(responder), kind, nullptr, std::move(place));
 }
 
-void PageWorkQueue::run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder, WorkKind kind) {
-  m_order.add(std::move(work), std::move(responder), kind, std::move(input));
+void PageWorkQueue::run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder, WorkKind kind,
+                              std::string place) {
+  m_order.add(std::move(work), std::move(responder), kind, std::move(input), std::move(place));
 }
 
 void PageWorkQueue::page_left() {

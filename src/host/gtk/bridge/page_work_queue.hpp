@@ -22,8 +22,9 @@ class PageWorkQueue final : public WorkQueue {
   // `files` must outlive the queue; `view` may go first.
   PageWorkQueue(FileWorkQueue& files, WebKitWebView* view);
 
-  void run(FileWork work, Responder responder, WorkKind kind) override;
-  void run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder, WorkKind kind) override;
+  void run(FileWork work, Responder responder, WorkKind kind, std::string place = {}) override;
+  void run_after(std::shared_ptr<WorkInput> input, FileWork work, Responder responder, WorkKind kind,
+                 std::string place = {}) override;
 
  private:
   void page_left();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/file_reader.hpp"
 #include "base/identity.hpp"
 #include "shell/zoom_levels.hpp"
 #include "host/gtk/gobject_ptr.hpp"
@@ -16,10 +17,9 @@ std::string zoom_file() {
 }
 
 double read_level(const std::string& file) {
-  gchar* text = nullptr;
-  if (!g_file_get_contents(file.c_str(), &text, nullptr, nullptr)) return default_zoom;
-  const GCharPtr owned(text);
-  return parse_zoom_level(owned.get()).value_or(default_zoom);
+  // Never a pipe or a device: either would hold the start or never end.
+  const auto text = read_regular_file(file, zoom_file_limit);
+  return text ? parse_zoom_level(*text).value_or(default_zoom) : default_zoom;
 }
 
 }  // namespace

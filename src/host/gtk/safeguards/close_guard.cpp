@@ -2,6 +2,7 @@
 
 #include <glib-unix.h>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,8 @@ constexpr guint closing_limit_ms = 3000;
 // After the page has unloaded, time for what it sent meanwhile (beacons)
 // to leave before the process ends.
 constexpr guint send_grace_ms = 300;
+// How long the window, closing, shows the saves it could not wait for.
+constexpr std::chrono::seconds unfinished_notice_time{5};
 // How often closing looks again whether the saves under way are done.
 constexpr guint saving_poll_ms = 100;
 
@@ -32,7 +35,7 @@ void stop_timer(guint& timer) {
 
 }  // namespace
 
-CloseGuard::CloseGuard(GtkWindow* window, WebKitWebView* view, GtkOverlay* overlay, const FileWorkQueue& files,
+CloseGuard::CloseGuard(GtkWindow* window, WebKitWebView* view, GtkOverlay* overlay, FileWorkQueue& files,
                        std::function<bool()> uploads_arriving)
     : m_window(window), m_view(view), m_files(files), m_uploads_arriving(std::move(uploads_arriving)), m_saving(overlay) {
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
@@ -237,7 +240,19 @@ bool CloseGuard::saving_must_wait() {
     m_saving.show();
     gtk_widget_show(GTK_WIDGET(m_window));
   }
-  return now - *m_saving_since < FileWorkQueue::closing_patience;
+  if (m_gave_up_since) return now - *m_gave_up_since < unfinished_notice_time;
+  if (now - *m_saving_since < FileWorkQueue::closing_patience) {
+    m_saving.set_waiting(waiting_saves_text(m_files.waiting_saves(), false));
+    return true;
+  }
+  // No save is dropped in silence: their pages are told, and so is the
+  // user, in the window for a moment and on the standard error.
+  const auto places = m_files.give_up_waiting_saves();
+  if (places.empty()) return false;
+  for (const std::string& place : places) std::fprintf(stderr, "%s\n", unfinished_save_text(place).c_str());
+  m_saving.set_waiting(waiting_saves_text(places, true));
+  m_gave_up_since = now;
+  return true;
 }
 
 }  // namespace brindlex::host

@@ -24,7 +24,7 @@ class CloseGuard {
  public:
   // `files` must outlive the guard. `uploads_arriving` tells whether the
   // page is still sending the content of a save: leaving it would lose it.
-  CloseGuard(GtkWindow* window, WebKitWebView* view, GtkOverlay* overlay, const FileWorkQueue& files,
+  CloseGuard(GtkWindow* window, WebKitWebView* view, GtkOverlay* overlay, FileWorkQueue& files,
              std::function<bool()> uploads_arriving);
   CloseGuard(const CloseGuard&) = delete;
   CloseGuard& operator=(const CloseGuard&) = delete;
@@ -54,10 +54,12 @@ class CloseGuard {
 
   GtkWindow* m_window;
   WebKitWebView* m_view;
-  const FileWorkQueue& m_files;
+  FileWorkQueue& m_files;
   std::function<bool()> m_uploads_arriving;
   SavingNotice m_saving;
   std::optional<std::chrono::steady_clock::time_point> m_saving_since;  // closing waits for a save
+  // Closing could wait no longer: the saves not made are being shown.
+  std::optional<std::chrono::steady_clock::time_point> m_gave_up_since;
   CloseDecision m_decision;
   bool m_leaving = false;          // the page is being asked to leave
   bool m_left = false;             // it has, and its unload handlers have run

@@ -19,7 +19,7 @@ namespace brindlex::host {
 
 struct Safeguards {
   Safeguards(WebKitWebContext* context, const MainWindow& main, EventHub& events, FailurePageBook& failure_pages,
-             const FileWorkQueue& files, std::function<bool()> uploads_arriving)
+             FileWorkQueue& files, std::function<bool()> uploads_arriving)
       : close(main.window, main.web_view, main.overlay, files, uploads_arriving),
         departures(main.web_view, main.overlay, std::move(uploads_arriving)),
         failures(main.web_view, events, failure_pages),

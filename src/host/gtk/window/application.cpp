@@ -61,6 +61,15 @@ std::filesystem::path scratch_journal_folder() {
   return std::filesystem::path(g_get_user_data_dir()) / app_identifier / "scratch";
 }
 
+void sweep_apart(const ScratchJournal& journal) {
+  auto* own = new ScratchJournal(journal);
+  g_thread_unref(g_thread_new("scratch-sweep", +[](gpointer data) -> gpointer {
+    const std::unique_ptr<ScratchJournal> swept(static_cast<ScratchJournal*>(data));
+    swept->sweep();
+    return nullptr;
+  }, own));
+}
+
 nlohmann::json drop_payload(const std::vector<std::string>& paths) {
   nlohmann::json list = nlohmann::json::array();
   for (const std::string& path : paths) list.push_back(lossy_utf8(path));
@@ -152,10 +161,11 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   track_committed_document(main.web_view);
   events.attach(main.web_view);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  // Hidden files a killed run left beside the user's files go first,
-  // before any save of this run has begun.
-  files.run([&scratch_journal] { return CommandResult(scratch_journal.sweep()); }, Responder([](PreparedReply) {}),
-            WorkKind::writing);
+  // Hidden files a killed run left beside the user's files are removed,
+  // and copies of files it was rewriting put back, on a thread of their
+  // own: a run killed while saving to a share that no longer answers must
+  // not hold up this run's calls, nor its end.
+  sweep_apart(scratch_journal);
   const Safeguards safeguards(context.get(), main, events, failure_pages, files,
                               [&transfers] { return transfers.uploads_arriving(); });
   transfer_scheme.on_saves_lost([window = main.window] { tell_save_not_made(window); });

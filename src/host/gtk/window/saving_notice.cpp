@@ -21,7 +21,7 @@ GtkWidget* styled_label(const char* text, const char* style_class) {
 
 }  // namespace
 
-SavingNotice::SavingNotice(GtkOverlay* overlay, const char* detail_text) {
+SavingNotice::SavingNotice(GtkOverlay* overlay, const char* detail_text) : m_explanation(detail_text) {
   m_panel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_style_context_add_class(gtk_widget_get_style_context(m_panel), "brindlex-saving");
   const auto provider = adopt(gtk_css_provider_new());
@@ -36,6 +36,7 @@ SavingNotice::SavingNotice(GtkOverlay* overlay, const char* detail_text) {
   gtk_widget_set_vexpand(GTK_WIDGET(m_spinner), TRUE);
   GtkWidget* heading = styled_label(title, "title");
   GtkWidget* detail = styled_label(detail_text, nullptr);
+  m_detail = GTK_LABEL(detail);
   gtk_widget_set_valign(detail, GTK_ALIGN_START);
   gtk_widget_set_vexpand(detail, TRUE);
   for (GtkWidget* child : {GTK_WIDGET(m_spinner), heading, detail}) {
@@ -43,6 +44,11 @@ SavingNotice::SavingNotice(GtkOverlay* overlay, const char* detail_text) {
     gtk_widget_show(child);
   }
   add_layer_over_page(overlay, m_panel);
+}
+
+void SavingNotice::set_waiting(const std::string& text) {
+  const std::string shown = text.empty() ? std::string(m_explanation) : std::string(m_explanation) + "\n" + text;
+  if (shown != gtk_label_get_text(m_detail)) gtk_label_set_text(m_detail, shown.c_str());
 }
 
 void SavingNotice::show() {

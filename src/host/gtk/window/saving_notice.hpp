@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 namespace brindlex::host {
 
 class SavingNotice {
@@ -14,6 +16,9 @@ class SavingNotice {
 
   void show();
   void hide();
+  // Says, under the explanation, which folders the saves wait for (or
+  // could not wait for); the text is the caller's.
+  void set_waiting(const std::string& text);
 
   static constexpr const char* title = "Enregistrement en cours…";
   static constexpr const char* explanation = "La fenêtre se fermera dès que l'enregistrement sera terminé.";
@@ -22,6 +27,8 @@ class SavingNotice {
  private:
   GtkWidget* m_panel;
   GtkSpinner* m_spinner;
+  GtkLabel* m_detail;
+  const char* m_explanation;
 };
 
 }  // namespace brindlex::host

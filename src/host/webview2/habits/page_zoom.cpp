@@ -13,7 +13,7 @@ namespace {
 
 double read_level(const std::optional<std::string>& file) {
   if (!file) return default_zoom;
-  const auto text = read_utf8_file(*file);
+  const auto text = read_regular_file(*file, zoom_file_limit);
   return text ? parse_zoom_level(*text).value_or(default_zoom) : default_zoom;
 }
 

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/scratch_journal.hpp"
 #include "base/wide_text.hpp"
 #include "bridge/access_policy.hpp"
 #include "bridge/call_pipeline.hpp"
@@ -153,6 +155,13 @@ int run_application(std::span<const EmbeddedFile> pages) {
   };
 
   const OwnerThreadPost later;
+  // Where saves note their hidden files, outliving the file queue. What a
+  // killed run left is settled on a thread of its own: a share that no
+  // longer answers must not hold up this run.
+  const std::optional<std::string> data_folder = app_data_folder();
+  const ScratchJournal scratch_journal(data_folder ? std::filesystem::path(wide_from_utf8(*data_folder)) / L"scratch"
+                                                   : std::filesystem::path());
+  if (data_folder) std::thread([journal = scratch_journal] { journal.sweep(); }).detach();
   // Outliving the browser: saves in flight when the window closes still land.
   SerialWorkQueue files(later.poster());
   SerialWorkQueue desktop_work(later.poster());
@@ -171,14 +180,13 @@ int run_application(std::span<const EmbeddedFile> pages) {
   const auto menu_messages = window.hook_messages(
       [&operations](UINT message, WPARAM wparam, LPARAM lparam) { return operations.window_message(message, wparam, lparam); });
 
-  const std::optional<std::string> data_folder = app_data_folder();
   BrowserSetup setup{
       .window = window.handle(),
       .pages = pages,
       .server_address = server_address,
       .trusted = trusted,
       .failure_pages = failure_pages,
-      .commands = CommandContext{state, dialogs, files, nullptr, &desktop_work},
+      .commands = CommandContext{state, dialogs, files, data_folder ? &scratch_journal : nullptr, &desktop_work},
       .operations = operations,
       .page_left =
           [&files, &events] {

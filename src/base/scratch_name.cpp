@@ -1,0 +1,21 @@
+#include <string_view>
+
+#include "base/scratch_journal.hpp"
+
+namespace brindlex {
+namespace {
+
+constexpr std::size_t scratch_random_digits = 12;
+
+}  // namespace
+
+bool is_scratch_name(std::string_view name) {
+  constexpr std::string_view tail = ".tmp";
+  if (name.size() < 1 + 1 + 1 + scratch_random_digits + tail.size()) return false;
+  if (!name.starts_with('.') || !name.ends_with(tail) || name.find('/') != std::string_view::npos) return false;
+  const std::string_view digits = name.substr(name.size() - tail.size() - scratch_random_digits, scratch_random_digits);
+  if (name[name.size() - tail.size() - scratch_random_digits - 1] != '.') return false;
+  return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+}  // namespace brindlex
