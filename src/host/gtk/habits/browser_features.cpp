@@ -12,10 +12,10 @@ BrowserFeatures::BrowserFeatures(std::optional<Origin> trusted_server, BridgeIns
                [this](GtkWindow* window, WebKitWebView* view) { equip(window, view); }, std::move(hand_off)} {}
 
 void BrowserFeatures::equip(GtkWindow* window, WebKitWebView* view) {
-  watch_input_frames(view);
+  watch_input_frames(view, m_popups.trusted_server);
   m_zoom.attach(view);
   add_browser_keys(window, view, m_zoom);
-  answer_permission_requests(view, m_popups.trusted_server);
+  answer_permission_requests(view);
   m_notifications.attach(window, view);
   allow_popups(view, m_popups);
 }
