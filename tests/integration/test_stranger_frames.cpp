@@ -1,0 +1,160 @@
+// What a frame that is not the application's own (another origin, or a
+// sandboxed frame of the application, whose origin is opaque) can do
+// around the calls it is refused: nothing on the user's click in another
+// document, nothing on a click its document no longer holds, no new top
+// page without a click of its own, and no weight on the program.
+#include <optional>
+#include <string>
+
+#include "harness/x_input.hpp"
+#include "integration_test.hpp"
+
+namespace brindlex::integration {
+namespace {
+
+constexpr std::string_view text_type = "text/plain;charset=utf-8";
+
+// Text copied in another program: xclip keeps the clipboard until it ends.
+class CopiedText {
+ public:
+  CopiedText(const ProgramHome& home, const std::string& display, const std::string& text)
+      : m_tools{{"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"DISPLAY", display}} {
+    write_file(home.files() / "copied.txt", text);
+    m_owner.emplace(ProcessOptions{
+        .argv = {"xclip", "-selection", "clipboard", "-quiet", "-t", std::string(text_type), "-i",
+                 (home.files() / "copied.txt").string()},
+        .environment = m_tools,
+        .log = home.logs() / "xclip.log",
+    });
+    m_ready = iterate_until(
+        [&] {
+          const auto pasted =
+              run_tool({"xclip", "-selection", "clipboard", "-t", std::string(text_type), "-o"}, m_tools, Deadline(5s));
+          return pasted && pasted->output == text;
+        },
+        step_deadline());
+  }
+  bool ready() const { return m_ready; }
+
+ private:
+  Environment m_tools;
+  std::optional<Process> m_owner;
+  bool m_ready = false;
+};
+
+// The application: a table to click in, and `frame` in a frame of its own
+// at (400, 0), sandboxed as `sandbox` says when it is not empty.
+std::string application_script(const std::string& frame, const std::string& sandbox) {
+  return "const frameAddress = " + js(frame) + ", sandbox = " + js(sandbox) + ";\n" + R"JS(
+  document.body.style.margin = "0";
+  const table = document.createElement("div");
+  table.textContent = "Tableau";
+  Object.assign(table.style, { position: "absolute", left: "40px", top: "40px", width: "300px", height: "200px" });
+  document.body.appendChild(table);
+  const frame = document.createElement("iframe");
+  if (sandbox) frame.setAttribute("sandbox", sandbox);
+  frame.src = frameAddress;
+  Object.assign(frame.style, { position: "absolute", left: "400px", top: "0", width: "400px", height: "300px",
+                               border: "0" });
+  document.body.appendChild(frame);
+  await new Promise((loaded) => frame.addEventListener("load", loaded, { once: true }));
+  t.report({ who: "app" });
+)JS";
+}
+constexpr Point in_the_table{190, 140};
+constexpr Point in_the_frame{400 + 140, 60};
+
+// A frame that tries the clipboard and a program window on its own click
+// (refused, rightly), then again from its `blur` handler, which runs
+// inside the user's next click, in the application.
+std::string borrowing_frame_script(const std::string& victim) {
+  return "const victim = " + js(victim) + ";\n" + R"JS(
+  document.body.style.margin = "0";
+  const button = document.createElement("button");
+  button.textContent = "ici";
+  Object.assign(button.style, { position: "absolute", left: "40px", top: "40px", width: "200px", height: "40px" });
+  document.body.appendChild(button);
+  const attempt = async (who) => {
+    const opened = window.open(victim, "victime", "width=400,height=300");
+    let pasted;
+    try {
+      pasted = { text: await navigator.clipboard.readText() };
+    } catch (error) {
+      pasted = { error: error.name };
+    }
+    t.report({ who, opened: opened !== null, ...pasted });
+  };
+  button.addEventListener("click", () => attempt("own-click"));
+  addEventListener("blur", () => attempt("borrowed-click"));
+  t.report({ who: "frame", origin: self.origin });
+)JS";
+}
+
+// The server page the frame would open: it reports only if it ever runs,
+// with what its call got.
+std::string victim_script(const std::filesystem::path& folder) {
+  return "const call = await t.call('dir_exists', { path: " + js(folder.string()) +
+         " });\n t.report({ who: 'victim', call, opener: window.opener !== null });";
+}
+
+class StrangerFrames : public WindowTest {};
+
+struct Borrower {
+  const char* name;
+  bool sandboxed;  // a frame of the application's own server, sandboxed
+};
+
+class BorrowedClick : public StrangerFrames, public ::testing::WithParamInterface<Borrower> {};
+
+TEST_P(BorrowedClick, TheFrameTheUserLeavesGetsNothingFromTheClick) {
+  const CopiedText copied(*home, x->display(), "Copié ailleurs");
+  ASSERT_TRUE(copied.ready()) << "xclip did not take the clipboard";
+  trusted->serve("/victime", trusted_page(victim_script(home->files())));
+  const std::string script = borrowing_frame_script(trusted->url("/victime"));
+  std::string frame;
+  if (GetParam().sandboxed) {
+    trusted->serve("/cadre", trusted_page(script));
+    frame = trusted->url("/cadre");
+  } else {
+    untrusted->serve("/cadre", untrusted_page(script));
+    frame = untrusted->url("/cadre");
+  }
+  trusted->serve("/app", trusted_page(application_script(
+                             frame, GetParam().sandboxed ? "allow-scripts allow-popups allow-popups-to-escape-sandbox"
+                                                         : "")));
+  start_program(trusted->url("/app"));
+  ASSERT_TRUE(await_report("app"));
+  const auto framed = await_report("frame");
+  ASSERT_TRUE(framed);
+  if (GetParam().sandboxed) {
+    EXPECT_EQ(framed->at("origin"), "null");
+  }
+  const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(window);
+  const XInput input(x->display());
+  TopLevelWatch windows(x->display());
+
+  ASSERT_TRUE(input.click(*window, in_the_frame));
+  const auto own = await_report("own-click");
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->at("opened"), false);
+  EXPECT_EQ(own->value("error", ""), "NotAllowedError") << own->dump();
+
+  ASSERT_TRUE(input.click(*window, in_the_table));
+  const auto borrowed = await_report("borrowed-click");
+  ASSERT_TRUE(borrowed);
+  EXPECT_EQ(borrowed->at("opened"), false) << "a program window opened on the application's click";
+  EXPECT_FALSE(borrowed->contains("text")) << "the frame read the clipboard: " << borrowed->dump();
+  EXPECT_EQ(borrowed->value("error", ""), "NotAllowedError") << borrowed->dump();
+
+  // The server page it tried to open never runs, let alone calls.
+  EXPECT_FALSE(reports.await("victim", Deadline(3s))) << "the page opened by the frame ran";
+  EXPECT_EQ(windows.shown(), std::vector<WindowId>{*window});
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, BorrowedClick,
+                         ::testing::Values(Borrower{"OfAnotherOrigin", false}, Borrower{"Sandboxed", true}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+}  // namespace
+}  // namespace brindlex::integration
