@@ -1,5 +1,7 @@
 #include "bridge/gesture_record.hpp"
 
+#include <algorithm>
+
 namespace brindlex {
 
 void GestureRecord::input(Document document, Clock::time_point at) {
@@ -7,8 +9,18 @@ void GestureRecord::input(Document document, Clock::time_point at) {
   m_input_at = at;
 }
 
-void GestureRecord::stir(PageClass page, Clock::time_point at) {
-  if (page == PageClass::other) m_stranger_stir = at;
+namespace {
+
+// Strangers' documents remembered at once; the oldest go first.
+constexpr std::size_t remembered_strangers = 64;
+
+}  // namespace
+
+void GestureRecord::stir(const std::string& document_id, PageClass page, Clock::time_point at) {
+  if (page != PageClass::other) return;
+  std::erase_if(m_stranger_stirs, [&](const auto& stir) { return stir.first == document_id; });
+  if (m_stranger_stirs.size() == remembered_strangers) m_stranger_stirs.erase(m_stranger_stirs.begin());
+  m_stranger_stirs.emplace_back(document_id, at);
 }
 
 void GestureRecord::gone(const std::string& document_id) {
@@ -17,12 +29,14 @@ void GestureRecord::gone(const std::string& document_id) {
 
 void GestureRecord::clear() {
   m_input.reset();
-  m_stranger_stir.reset();
+  m_stranger_stirs.clear();
 }
 
 std::optional<GestureRecord::Document> GestureRecord::asker(Clock::time_point at) const {
   if (!m_input || at - m_input_at > input_life) return std::nullopt;
-  if (m_stranger_stir && *m_stranger_stir + stir_margin >= m_input_at) return std::nullopt;
+  for (const auto& [document, stirred] : m_stranger_stirs) {
+    if (document != m_input->id && stirred + stir_margin >= m_input_at) return std::nullopt;
+  }
   return m_input;
 }
 

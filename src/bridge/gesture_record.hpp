@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/access_policy.hpp"
@@ -38,9 +39,10 @@ class GestureRecord {
 
   // The user's click or key went to `document`.
   void input(Document document, Clock::time_point at);
-  // Code of `page`'s document ran on an event that another document's
-  // input may have caused.
-  void stir(PageClass page, Clock::time_point at);
+  // Code of the document `document_id`, of class `page`, ran on an event
+  // that another document's input may have caused (its own input counts
+  // for nothing against itself).
+  void stir(const std::string& document_id, PageClass page, Clock::time_point at);
   // The document has gone (left, replaced, its frame removed).
   void gone(const std::string& document_id);
   // A new top document: nothing before it counts.
@@ -55,7 +57,8 @@ class GestureRecord {
  private:
   std::optional<Document> m_input;
   Clock::time_point m_input_at{};
-  std::optional<Clock::time_point> m_stranger_stir;
+  // The latest stir of each stranger's document, the latest last.
+  std::vector<std::pair<std::string, Clock::time_point>> m_stranger_stirs;
 };
 
 }  // namespace brindlex

@@ -58,6 +58,7 @@ std::string application_script(const std::string& frame, const std::string& sand
                                border: "0" });
   document.body.appendChild(frame);
   await new Promise((loaded) => frame.addEventListener("load", loaded, { once: true }));
+  table.addEventListener("click", () => t.report({ who: "still-here", address: location.href }));
   t.report({ who: "app" });
 )JS";
 }
@@ -155,6 +156,52 @@ TEST_P(BorrowedClick, TheFrameTheUserLeavesGetsNothingFromTheClick) {
 INSTANTIATE_TEST_SUITE_P(Frames, BorrowedClick,
                          ::testing::Values(Borrower{"OfAnotherOrigin", false}, Borrower{"Sandboxed", true}),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// The engine lets a frame the user once clicked send the top anywhere
+// later, without a click: refused; on a click of its own it may.
+TEST_F(StrangerFrames, AFrameCannotReplaceTheApplicationWithoutAClickOfItsOwn) {
+  const std::string elsewhere = untrusted->url("/ailleurs");
+  untrusted->serve("/ailleurs", untrusted_page("t.report({ who: 'elsewhere', search: location.search });"));
+  untrusted->serve("/cadre", untrusted_page("const elsewhere = " + js(elsewhere) + ";\n" + R"JS(
+    document.body.style.margin = "0";
+    const button = document.createElement("button");
+    button.textContent = "ici";
+    Object.assign(button.style, { position: "absolute", left: "40px", top: "40px", width: "200px", height: "40px" });
+    document.body.appendChild(button);
+    // Long after the click, when it holds none.
+    button.addEventListener("click", () => setTimeout(async () => {
+      await t.report({ who: "navigating" });
+      top.location.href = elsewhere + "?sans-clic";
+    }, 2500));
+    const link = document.createElement("a");
+    Object.assign(link, { href: elsewhere + "?lien", target: "_top", textContent: "lien" });
+    Object.assign(link.style, { position: "absolute", left: "40px", top: "120px", width: "200px", height: "40px",
+                                display: "block" });
+    document.body.appendChild(link);
+    t.report({ who: "frame" });
+  )JS"));
+  trusted->serve("/app", trusted_page(application_script(untrusted->url("/cadre"), "")));
+  start_program(trusted->url("/app"));
+  ASSERT_TRUE(await_report("app"));
+  ASSERT_TRUE(await_report("frame"));
+  const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(window);
+  const XInput input(x->display());
+
+  ASSERT_TRUE(input.click(*window, in_the_frame));
+  ASSERT_TRUE(await_report("navigating"));
+  EXPECT_FALSE(reports.await("elsewhere", Deadline(4s))) << "the frame replaced the application without a click";
+  ASSERT_TRUE(input.click(*window, in_the_table));
+  const auto still = await_report("still-here");
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->at("address"), trusted->url("/app"));
+
+  // A link of its own that the user clicks, as in a browser.
+  ASSERT_TRUE(input.click(*window, {400 + 60, 140}));
+  const auto followed = await_report("elsewhere");
+  ASSERT_TRUE(followed);
+  EXPECT_EQ(followed->at("search"), "?lien");
+}
 
 }  // namespace
 }  // namespace brindlex::integration

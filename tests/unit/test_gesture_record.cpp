@@ -21,7 +21,7 @@ TEST(GestureRecord, TheApplicationsOwnClickStandsForAWhile) {
   GestureRecord record;
   const auto click = Clock::now();
   record.input(document("app", PageClass::trusted_server), click);
-  record.stir(PageClass::trusted_server, click + 1ms);  // its own focus, its own messages
+  record.stir("app", PageClass::trusted_server, click + 1ms);  // its own focus, its own messages
   EXPECT_EQ(record.asker_class(click + 10ms), PageClass::trusted_server);
   EXPECT_EQ(record.asker(click + 10ms)->id, "app");
   EXPECT_EQ(record.asker_class(click + GestureRecord::input_life + 1ms), PageClass::other);
@@ -33,16 +33,16 @@ TEST(GestureRecord, AStrangersCodeRunInsideTheClickBorrowsNothing) {
   GestureRecord record;
   const auto click = Clock::now();
   record.input(document("app", PageClass::trusted_server), click);
-  record.stir(PageClass::other, click + 1ms);
+  record.stir("frame", PageClass::other, click + 1ms);
   EXPECT_FALSE(record.asker(click + 2ms));
   // Told just before the click, in whatever order the engine sent them.
   GestureRecord before;
-  before.stir(PageClass::other, click - 100ms);
+  before.stir("frame", PageClass::other, click - 100ms);
   before.input(document("app", PageClass::trusted_server), click);
   EXPECT_FALSE(before.asker(click + 2ms));
   // Long before: the next click stands.
   GestureRecord earlier;
-  earlier.stir(PageClass::other, click - 2s);
+  earlier.stir("frame", PageClass::other, click - 2s);
   earlier.input(document("app", PageClass::trusted_server), click);
   EXPECT_EQ(earlier.asker_class(click + 2ms), PageClass::trusted_server);
 }
@@ -50,8 +50,14 @@ TEST(GestureRecord, AStrangersCodeRunInsideTheClickBorrowsNothing) {
 TEST(GestureRecord, AStrangersOwnClickStandsOnlyForTheStranger) {
   GestureRecord record;
   const auto click = Clock::now();
+  record.stir("frame", PageClass::other, click - 10ms);  // its blur a moment before
   record.input(document("frame", PageClass::other), click);
-  EXPECT_EQ(record.asker_class(click + 1ms), PageClass::other);
+  record.stir("frame", PageClass::other, click + 1ms);  // its own focus
+  ASSERT_TRUE(record.asker(click + 2ms));
+  EXPECT_EQ(record.asker(click + 2ms)->id, "frame");
+  EXPECT_EQ(record.asker_class(click + 2ms), PageClass::other);
+  record.stir("another", PageClass::other, click + 3ms);
+  EXPECT_FALSE(record.asker(click + 4ms));
 }
 
 TEST(GestureRecord, ADocumentThatHasGoneTakesItsInputWithIt) {

@@ -55,7 +55,7 @@ void on_message(std::string_view message, gpointer data) {
                                    committed_top_origin(frames.view), frames.trusted_server);
   const auto now = GestureRecord::Clock::now();
   if (kind == "input") frames.record.input(std::move(*document), now);
-  else if (kind == "stir") frames.record.stir(document->page, now);
+  else if (kind == "stir") frames.record.stir(document->id, document->page, now);
   else if (kind == "gone") frames.record.gone(document->id);
 }
 

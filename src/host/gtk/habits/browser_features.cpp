@@ -3,6 +3,7 @@
 #include "host/gtk/habits/browser_keys.hpp"
 #include "host/gtk/bridge/input_frames.hpp"
 #include "host/gtk/habits/permission_requests.hpp"
+#include "host/gtk/habits/top_navigation_guard.hpp"
 
 namespace brindlex::host {
 
@@ -16,6 +17,7 @@ void BrowserFeatures::equip(GtkWindow* window, WebKitWebView* view) {
   m_zoom.attach(view);
   add_browser_keys(window, view, m_zoom);
   answer_permission_requests(view);
+  guard_top_navigations(view, m_popups.trusted_server);
   m_notifications.attach(window, view);
   allow_popups(view, m_popups);
 }
