@@ -203,5 +203,75 @@ TEST_F(StrangerFrames, AFrameCannotReplaceTheApplicationWithoutAClickOfItsOwn) {
   EXPECT_EQ(followed->at("search"), "?lien");
 }
 
+// The program's own process (the one with every window's unsaved work),
+// in kilobytes: its resident size now, or its peak since the last reset.
+std::optional<long> process_kilobytes(pid_t pid, std::string_view field) {
+  const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find(std::string(field) + ":");
+  if (at == std::string::npos) return std::nullopt;
+  return std::stol(status.substr(at + field.size() + 1));
+}
+
+// A frame of another origin fires large fake calls at the bridge while the
+// application makes small ones: they never reach the program's process,
+// and the application's calls do not wait on them.
+TEST_F(StrangerFrames, AFloodOfFakeCallsWeighsNothingOnTheProgram) {
+  untrusted->serve("/cadre", untrusted_page(R"JS(
+    addEventListener("message", () => {
+      const big = "x".repeat(64 << 20);
+      let answered = 0;
+      addEventListener("brindlex:reply", () => { ++answered; });
+      for (let i = 0; i < 24; ++i) {
+        const call = JSON.stringify(["write_text_file", false, null]) + "\n" + big;
+        dispatchEvent(new CustomEvent("brindlex:call", { detail: (900000 + i) + "\n" + call }));
+      }
+      setTimeout(() => t.report({ who: "flooded", answered }), 500);
+    });
+    t.report({ who: "frame" });
+  )JS"));
+  trusted->serve("/app", trusted_page("const folder = " + js(home->files().string()) + ";\n" + R"JS(
+    document.body.style.margin = "0";
+    const frame = document.createElement("iframe");
+    frame.src = )JS" + js(untrusted->url("/cadre")) + R"JS(;
+    document.body.appendChild(frame);
+    await new Promise((loaded) => frame.addEventListener("load", loaded, { once: true }));
+    addEventListener("click", async () => {
+      frame.contentWindow.postMessage("inonder", "*");
+      let slowest = 0, ok = 0;
+      for (let i = 0; i < 40; ++i) {
+        const start = performance.now();
+        const answer = await t.call("dir_exists", { path: folder });
+        slowest = Math.max(slowest, performance.now() - start);
+        if (answer.ok && answer.value === true) ++ok;
+        await new Promise((later) => setTimeout(later, 25));
+      }
+      t.report({ who: "calls", slowest, ok });
+    });
+    t.report({ who: "app" });
+  )JS"));
+  start_program(trusted->url("/app"));
+  ASSERT_TRUE(await_report("app"));
+  ASSERT_TRUE(await_report("frame"));
+  const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(window);
+  const auto before = process_kilobytes(program->pid(), "VmRSS");
+  ASSERT_TRUE(before);
+  write_file("/proc/" + std::to_string(program->pid()) + "/clear_refs", "5");  // resets the peak
+
+  ASSERT_TRUE(XInput(x->display()).click(*window, {700, 500}));
+  const auto flooded = await_report("flooded");
+  ASSERT_TRUE(flooded);
+  EXPECT_EQ(flooded->at("answered"), 24) << "every fake call is answered, refused";
+  const auto calls = await_report("calls");
+  ASSERT_TRUE(calls);
+  EXPECT_EQ(calls->at("ok"), 40);
+  const auto peak = process_kilobytes(program->pid(), "VmHWM");
+  ASSERT_TRUE(peak);
+  // Generous bounds: 24 × 64 MiB copied would be well over a gigabyte.
+  EXPECT_LT(*peak - *before, 150 * 1024) << "the program's process grew from " << *before << " kB to " << *peak
+                                          << " kB";
+  EXPECT_LT(calls->at("slowest").get<double>(), 1000.0) << "the application's calls waited on the flood";
+}
+
 }  // namespace
 }  // namespace brindlex::integration
