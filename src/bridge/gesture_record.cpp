@@ -23,13 +23,19 @@ void GestureRecord::stir(const std::string& document_id, PageClass page, Clock::
   m_stranger_stirs.emplace_back(document_id, at);
 }
 
+void GestureRecord::present(const Document& document) {
+  if (document.page == PageClass::other && m_strangers.size() < remembered_strangers) m_strangers.push_back(document.id);
+}
+
 void GestureRecord::gone(const std::string& document_id) {
   if (m_input && m_input->id == document_id) m_input.reset();
+  std::erase(m_strangers, document_id);
 }
 
 void GestureRecord::clear() {
   m_input.reset();
   m_stranger_stirs.clear();
+  m_strangers.clear();
 }
 
 std::optional<GestureRecord::Document> GestureRecord::asker(Clock::time_point at) const {

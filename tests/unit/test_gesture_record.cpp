@@ -73,5 +73,18 @@ TEST(GestureRecord, ADocumentThatHasGoneTakesItsInputWithIt) {
   EXPECT_FALSE(record.asker(click + 4ms));
 }
 
+TEST(GestureRecord, KnowsWhetherAStrangerIsThere) {
+  GestureRecord record;
+  record.present(document("app", PageClass::trusted_server));
+  EXPECT_FALSE(record.strangers_present());
+  record.present(document("frame", PageClass::other));
+  EXPECT_TRUE(record.strangers_present());
+  record.gone("frame");
+  EXPECT_FALSE(record.strangers_present());
+  record.present(document("frame2", PageClass::other));
+  record.clear();
+  EXPECT_FALSE(record.strangers_present());
+}
+
 }  // namespace
 }  // namespace brindlex

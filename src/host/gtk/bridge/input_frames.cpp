@@ -57,6 +57,7 @@ void on_message(std::string_view message, gpointer data) {
   if (kind == "input") frames.record.input(std::move(*document), now);
   else if (kind == "stir") frames.record.stir(document->id, document->page, now);
   else if (kind == "gone") frames.record.gone(document->id);
+  else if (kind == "here") frames.record.present(*document);
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -86,6 +87,17 @@ std::optional<FrameIdentity> asking_document(WebKitWebView* view) {
   auto document = frames->record.asker(GestureRecord::Clock::now());
   if (!document) return std::nullopt;
   return FrameIdentity{std::move(document->origin), std::move(document->ancestors)};
+}
+
+bool strangers_in(WebKitWebView* view) {
+  const auto* frames = frames_of(view);
+  return frames == nullptr || frames->record.strangers_present();
+}
+
+bool is_application_document(WebKitWebView* view, std::string_view origin) {
+  const auto* frames = frames_of(view);
+  return frames != nullptr && classify_caller(CallerFrame{origin, {}}, committed_top_origin(view),
+                                              frames->trusted_server) != PageClass::other;
 }
 
 PageClass asking_document_class(WebKitWebView* view) {

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/access_policy.hpp"
@@ -42,5 +43,14 @@ std::optional<FrameIdentity> asking_document(WebKitWebView* view);
 // Its class, judged as the bridge judges its callers (its own origin,
 // every frame above it, the committed top); `other` when there is none.
 PageClass asking_document_class(WebKitWebView* view);
+
+// Whether a document that cannot qualify is in `view` now (true when its
+// frames are not watched).
+bool strangers_in(WebKitWebView* view);
+
+// Whether a document of `origin` would be the application's, or a
+// built-in page, in `view`: that origin is the committed top's, and
+// qualifies.
+bool is_application_document(WebKitWebView* view, std::string_view origin);
 
 }  // namespace brindlex::host

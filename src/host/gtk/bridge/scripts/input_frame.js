@@ -22,6 +22,7 @@
   const inPopup = window.top.opener !== null;
   const frame = JSON.stringify([id, self.origin, ancestors, inPopup]);
   const tell = (kind) => host.postMessage(kind + "\n" + frame);
+  tell("here");
   addEventListener("pointerdown", (event) => { if (event.isTrusted) tell("input"); }, true);
   addEventListener("keydown", (event) => { if (event.isTrusted && !event.repeat) tell("input"); }, true);
   for (const name of ["blur", "focus", "focusin", "focusout", "message", "visibilitychange", "pagehide"]) {
