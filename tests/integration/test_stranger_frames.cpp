@@ -58,7 +58,10 @@ std::string application_script(const std::string& frame, const std::string& sand
                                border: "0" });
   document.body.appendChild(frame);
   await new Promise((loaded) => frame.addEventListener("load", loaded, { once: true }));
-  table.addEventListener("click", () => t.report({ who: "still-here", address: location.href }));
+  table.addEventListener("click", () => {
+    frame.contentWindow.postMessage("bonjour", "*");
+    t.report({ who: "still-here", address: location.href });
+  });
   t.report({ who: "app" });
 )JS";
 }
@@ -156,6 +159,56 @@ TEST_P(BorrowedClick, TheFrameTheUserLeavesGetsNothingFromTheClick) {
 INSTANTIATE_TEST_SUITE_P(Frames, BorrowedClick,
                          ::testing::Values(Borrower{"OfAnotherOrigin", false}, Borrower{"Sandboxed", true}),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// The user clicks a frame of the application's own; its page leaves for a
+// stranger's, which asks at once, then from its blur handler and from a
+// message the application sends it on the user's next click: that
+// document had no input of its own.
+TEST_F(StrangerFrames, AFrameThatNavigatedAwayAsksInVain) {
+  const CopiedText copied(*home, x->display(), "Copié ailleurs");
+  ASSERT_TRUE(copied.ready()) << "xclip did not take the clipboard";
+  untrusted->serve("/etranger", untrusted_page(R"JS(
+    // Both asked at once, while the event is handled.
+    const ask = async (who) => {
+      const reading = navigator.clipboard.readText().then((text) => ({ text }), (error) => ({ error: error.name }));
+      const permission = await Notification.requestPermission();
+      t.report({ who, permission, ...(await reading) });
+    };
+    addEventListener("message", () => ask("on-message"));
+    addEventListener("blur", () => ask("on-blur"));
+    ask("at-load");
+  )JS"));
+  trusted->serve("/aide", trusted_page("const away = " + js(untrusted->url("/etranger")) + ";\n" + R"JS(
+    document.body.style.margin = "0";
+    const button = document.createElement("button");
+    button.textContent = "ici";
+    Object.assign(button.style, { position: "absolute", left: "40px", top: "40px", width: "200px", height: "40px" });
+    button.addEventListener("click", () => { location.href = away; });
+    document.body.appendChild(button);
+    t.report({ who: "help" });
+  )JS"));
+  trusted->serve("/app", trusted_page(application_script(trusted->url("/aide"), "")));
+  start_program(trusted->url("/app"));
+  ASSERT_TRUE(await_report("app"));
+  ASSERT_TRUE(await_report("help"));
+  const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(window);
+  const XInput input(x->display());
+
+  ASSERT_TRUE(input.click(*window, in_the_frame));
+  const auto at_load = await_report("at-load");
+  ASSERT_TRUE(at_load);
+  EXPECT_EQ(at_load->at("permission"), "denied");
+  EXPECT_FALSE(at_load->contains("text")) << at_load->dump();
+
+  ASSERT_TRUE(input.click(*window, in_the_table));
+  for (const char* who : {"on-blur", "on-message"}) {
+    const auto asked = await_report(who);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->at("permission"), "denied") << who << ": the stranger may show notifications as the program";
+    EXPECT_FALSE(asked->contains("text")) << who << ": the stranger read the clipboard: " << asked->dump();
+  }
+}
 
 // The engine lets a frame the user once clicked send the top anywhere
 // later, without a click: refused; on a click of its own it may.
