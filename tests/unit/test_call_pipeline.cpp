@@ -180,10 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
                  wire("dir_exists", trusted, "{\"path\":\"/" + std::string(std::size_t{1} << 20, 'p') + "\"}"),
                  command_failure("invalid args for command `dir_exists`: the arguments are larger than the limit of "
                                  "1048576 bytes")},
+        // Read whole, past the limit of paths, to find what is missing.
         WireCase{"file_content_as_large_as_it_is",
-                 wire("write_text_file", trusted, "{\"path\":\"\",\"content\":\"" + std::string(std::size_t{2} << 20, 'c') +
-                                                     "\"}"),
-                 command_failure("Écriture impossible : No such file or directory (os error 2)")},
+                 wire("write_text_file", trusted, "{\"content\":\"" + std::string(std::size_t{2} << 20, 'c') + "\"}"),
+                 command_failure("invalid args `path` for command `write_text_file`: command write_text_file missing "
+                                 "required key path")},
         WireCase{"brackets_inside_strings_are_text", wire("dir_exists", trusted, "{\"path\":\"/\",\"x\":\"" +
                                                                                     std::string(100, '[') + "\"}"),
                  CommandResult(true)},
