@@ -46,7 +46,7 @@ class GestureRecord {
   // The document has started, in a frame of the view or its top.
   void present(const Document& document);
   // Whether a document that cannot qualify is there now.
-  bool strangers_present() const { return !m_strangers.empty(); }
+  bool strangers_present() const { return m_too_many_strangers || !m_strangers.empty(); }
   // The document has gone (left, replaced, its frame removed).
   void gone(const std::string& document_id);
   // A new top document: nothing before it counts.
@@ -62,6 +62,7 @@ class GestureRecord {
   std::optional<Document> m_input;
   Clock::time_point m_input_at{};
   std::vector<std::string> m_strangers;  // the ids of those there now
+  bool m_too_many_strangers = false;
   // The latest stir of each stranger's document, the latest last.
   std::vector<std::pair<std::string, Clock::time_point>> m_stranger_stirs;
 };
