@@ -2,6 +2,7 @@
 
 #include "base/utf8.hpp"
 #include "bridge/access_policy.hpp"
+#include "bridge/call_limits.hpp"
 #include "bridge/wire_format.hpp"
 
 namespace brindlex {
@@ -91,7 +92,7 @@ void CallPipeline::handle(std::string_view message, ReplySink reply) {
 
   Responder responder = responder_for(*call, std::move(reply));
   if (decision == Decision::host_operation) {
-    auto arguments = arguments_of(*call, name, host_operation_argument_limits);
+    auto arguments = arguments_of(*call, name, argument_limits_for(name));
     if (!arguments) return responder.answer(command_failure(std::move(arguments.error())));
     return m_operations.run(name, *arguments, caller, std::move(responder));
   }
@@ -99,7 +100,7 @@ void CallPipeline::handle(std::string_view message, ReplySink reply) {
   // Commands without page arguments answer whatever accompanies them.
   CallArguments arguments = nlohmann::json::object();
   if (command->takes_arguments) {
-    auto parsed = arguments_of(*call, name, command_argument_limits);
+    auto parsed = arguments_of(*call, name, argument_limits_for(name));
     if (!parsed) return responder.answer(command_failure(std::move(parsed.error())));
     arguments = std::move(*parsed);
   }
@@ -108,7 +109,7 @@ void CallPipeline::handle(std::string_view message, ReplySink reply) {
 
 void CallPipeline::handle_upload(const WireCall& call, const std::string& name, const CommandSpec& command,
                                  ReplySink reply) {
-  auto arguments = arguments_of(call, name, command_argument_limits);
+  auto arguments = arguments_of(call, name, argument_limits_for(name));
   if (!arguments) return answer_now(reply, command_failure(std::move(arguments.error())));
 
   auto upload =

@@ -68,7 +68,8 @@ class CallPipeline {
 // Names longer than this are echoed in failure texts only in part.
 inline constexpr std::size_t echoed_name_limit = 128;
 
-// The file commands' arguments carry whole files.
+// The largest argument that may come apart: a whole file (see
+// call_limits.hpp for the arguments that come with the call).
 inline constexpr ArgumentLimits command_argument_limits{std::size_t{1} << 30, 64};
 inline constexpr ArgumentLimits host_operation_argument_limits{std::size_t{16} << 20, 64};
 

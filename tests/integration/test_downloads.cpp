@@ -168,5 +168,42 @@ TEST_F(DownloadIntegration, BrokenTransferLeavesTheOldFileAndNoPartialFile) {
   EXPECT_FALSE(program->has_exited());
 }
 
+// A page that starts downloads one after another gets one save dialog,
+// and a frame of another origin none without the user's click in it.
+TEST_F(DownloadIntegration, ABurstAsksOnceAndAStrangerUnaskedNever) {
+  const std::string blob_download = R"JS(
+    const save = (name) => {
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(new Blob(["x"], { type: "text/csv" }));
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+    };
+  )JS";
+  untrusted->serve("/cadre", untrusted_page(blob_download + "save('piege.csv'); t.report({ who: 'frame' });"));
+  trusted->serve("/app", trusted_page(blob_download + R"JS(
+    const frame = document.createElement("iframe");
+    frame.src = )JS" + js(untrusted->url("/cadre")) + R"JS(;
+    document.body.appendChild(frame);
+    await new Promise((loaded) => frame.addEventListener("load", loaded, { once: true }));
+    // Time for the frame's dialog to come first, if it were to.
+    await new Promise((later) => setTimeout(later, 1000));
+    for (let i = 1; i <= 5; ++i) save("rapport-" + i + ".csv");
+    t.report({ who: "burst" });
+  )JS"));
+  start_program(trusted->url("/app"));
+  ASSERT_TRUE(await_report("frame"));
+  ASSERT_TRUE(await_report("burst"));
+  const auto is_chooser = [&](WindowId w) { return watch->role(w) == chooser_role; };
+  const auto chooser = watch->await_shown(is_chooser, step_deadline());
+  ASSERT_TRUE(chooser) << "the application's first download asked nothing";
+  ASSERT_TRUE(input.focus(*chooser, true));
+  ASSERT_TRUE(input.key("Escape"));
+  ASSERT_TRUE(watch->await_gone(*chooser, step_deadline()));
+  EXPECT_FALSE(watch->await_shown(is_chooser, Deadline(3s))) << "another save dialog came after the first";
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"export.csv"});
+  EXPECT_FALSE(program->has_exited());
+}
+
 }  // namespace
 }  // namespace brindlex::integration

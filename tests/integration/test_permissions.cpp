@@ -149,5 +149,36 @@ TEST_F(PermissionsIntegration, ClipboardAndNotificationsForTheApplicationOnly) {
   EXPECT_EQ(notifications.shown().size(), 1u);
 }
 
+// A service that reads bodies as markup gets the page's text escaped:
+// no link to follow, no picture to fetch.
+TEST_F(PermissionsIntegration, NotificationBodiesAreTextNeverMarkup) {
+  NotificationService notifications(bus->address(), {"actions", "body", "body-markup"});
+  const std::string body = R"(<a href="http://example.invalid/">ici</a> & <img src="http://example.invalid/x.png">)";
+  trusted->serve("/app", trusted_page("const body = " + js(body) + ";\n" + R"JS(
+    document.body.style.margin = "0";
+    addEventListener("click", async () => {
+      const permission = await Notification.requestPermission();
+      new Notification("Lien", { body });
+      new Notification("Encore", { body });
+      t.report({ who: "shown", permission });
+    });
+    t.report({ who: "app" });
+  )JS"));
+  start_program(trusted->url("/app"));
+  ASSERT_TRUE(await_report("app"));
+  const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(XInput(x->display()).click(*window, {300, 300}));
+  const auto shown = await_report("shown");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->at("permission"), "granted");
+  ASSERT_TRUE(notifications.await_shown(2, step_deadline()));
+  for (const ShownNotification& notification : notifications.shown()) {
+    EXPECT_EQ(notification.body,
+              "&lt;a href=&quot;http://example.invalid/&quot;&gt;ici&lt;/a&gt; &amp; &lt;img "
+              "src=&quot;http://example.invalid/x.png&quot;&gt;");
+  }
+}
+
 }  // namespace
 }  // namespace brindlex::integration

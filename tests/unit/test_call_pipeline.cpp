@@ -176,6 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
         WireCase{"nested_too_deep", wire("dir_exists", trusted, "{\"path\":\"/\",\"x\":" + std::string(100, '[') +
                                                                    std::string(100, ']') + "}"),
                  command_failure("invalid args for command `dir_exists`: the arguments are nested deeper than 64 levels")},
+        // A path is no file: its command takes no more than paths need.
+        WireCase{"path_larger_than_its_command_takes",
+                 wire("dir_exists", trusted, "{\"path\":\"/" + std::string(std::size_t{1} << 20, 'p') + "\"}"),
+                 command_failure("invalid args for command `dir_exists`: the arguments are larger than the limit of "
+                                 "1048576 bytes")},
+        // Read whole, past the limit of paths, to find what is missing.
+        WireCase{"file_content_as_large_as_it_is",
+                 wire("write_text_file", trusted, "{\"content\":\"" + std::string(std::size_t{2} << 20, 'c') + "\"}"),
+                 command_failure("invalid args `path` for command `write_text_file`: command write_text_file missing "
+                                 "required key path")},
         WireCase{"brackets_inside_strings_are_text", wire("dir_exists", trusted, "{\"path\":\"/\",\"x\":\"" +
                                                                                     std::string(100, '[') + "\"}"),
                  CommandResult(true)},

@@ -30,7 +30,8 @@ constexpr const char* interface_xml = R"XML(
 
 }  // namespace
 
-NotificationService::NotificationService(const std::string& bus_address) {
+NotificationService::NotificationService(const std::string& bus_address, std::vector<std::string> capabilities)
+    : m_capabilities(std::move(capabilities)) {
   GError* error = nullptr;
   m_bus = g_dbus_connection_new_for_address_sync(
       bus_address.c_str(),
@@ -91,8 +92,10 @@ void NotificationService::on_call(GDBusConnection*, const char*, const char*, co
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", shown.id));
     self.m_shown.push_back(std::move(shown));
   } else if (called == "GetCapabilities") {
-    const char* capabilities[] = {"actions", "body", nullptr};
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+    std::vector<const char*> capabilities;
+    for (const std::string& capability : self.m_capabilities) capabilities.push_back(capability.c_str());
+    capabilities.push_back(nullptr);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities.data()));
   } else if (called == "GetServerInformation") {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "test", "brindlex", "1", "1.2"));
   } else {

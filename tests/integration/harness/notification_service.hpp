@@ -25,8 +25,10 @@ struct ShownNotification {
 
 class NotificationService {
  public:
-  // Owns the service's name on the bus at `bus_address` before returning.
-  explicit NotificationService(const std::string& bus_address);
+  // Owns the service's name on the bus at `bus_address` before returning;
+  // says it can do `capabilities` (GetCapabilities).
+  explicit NotificationService(const std::string& bus_address,
+                               std::vector<std::string> capabilities = {"actions", "body"});
   NotificationService(const NotificationService&) = delete;
   NotificationService& operator=(const NotificationService&) = delete;
   ~NotificationService();
@@ -44,6 +46,7 @@ class NotificationService {
   GDBusConnection* m_bus = nullptr;
   unsigned m_object = 0;
   std::vector<ShownNotification> m_shown;
+  std::vector<std::string> m_capabilities;
 };
 
 }  // namespace brindlex::integration

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_reader.hpp"
+#include "bridge/gesture_record.hpp"
 #include "host/gtk/engine/committed_document.hpp"
 #include "host/gtk/bridge/host_scripts.hpp"
 #include "host/gtk/bridge/watch_script.hpp"
@@ -17,20 +18,30 @@ namespace {
 constexpr const char* input_world = "brindlex-input";
 constexpr const char* input_handler = "brindlexInput";
 constexpr const char* state_key = "brindlex-input-frame";
+constexpr const char* popup_key = "brindlex-popup-view";
+
+bool is_popup_view(WebKitWebView* view) { return g_object_get_data(G_OBJECT(view), popup_key) != nullptr; }
 
 struct InputFrames {
-  std::optional<FrameIdentity> top_document;  // told as it starts
-  std::optional<FrameIdentity> input;         // told on the user's input
+  WebKitWebView* view;  // owns this
+  const std::optional<Origin>& trusted_server;
+  GestureRecord record;
 };
 
-// "[origin, [ancestor origins]]", as the watch script writes it.
-std::optional<FrameIdentity> identity_of(std::string_view text) {
+// "[document id, origin, [ancestor origins], in a popup]", as the watch
+// script writes it; nothing for a document of another window than `view`.
+std::optional<GestureRecord::Document> document_of(std::string_view text, WebKitWebView* view) {
   const auto told = read_json(text);
-  if (!told.is_array() || told.size() != 2 || !told[0].is_string() || !told[1].is_array()) return std::nullopt;
-  if (!std::ranges::all_of(told[1], [](const nlohmann::json& origin) { return origin.is_string(); })) {
+  if (!told.is_array() || told.size() != 4 || !told[0].is_string() || !told[1].is_string() || !told[2].is_array() ||
+      !told[3].is_boolean()) {
     return std::nullopt;
   }
-  return FrameIdentity{told[0].get<std::string>(), told[1].get<std::vector<std::string>>()};
+  if (told[3].get<bool>() != is_popup_view(view)) return std::nullopt;
+  if (!std::ranges::all_of(told[2], [](const nlohmann::json& origin) { return origin.is_string(); })) {
+    return std::nullopt;
+  }
+  return GestureRecord::Document{told[0].get<std::string>(), told[1].get<std::string>(),
+                                 told[2].get<std::vector<std::string>>()};
 }
 
 void on_message(std::string_view message, gpointer data) {
@@ -38,40 +49,60 @@ void on_message(std::string_view message, gpointer data) {
   const std::size_t cut = message.find('\n');
   if (cut == std::string_view::npos) return;
   const std::string_view kind = message.substr(0, cut);
-  auto identity = identity_of(message.substr(cut + 1));
-  if (!identity) return;
-  if (kind == "input") frames.input = std::move(identity);
-  if (kind == "top" && identity->ancestors.empty()) frames.top_document = std::move(identity);
+  auto document = document_of(message.substr(cut + 1), frames.view);
+  if (!document) return;
+  document->page = classify_caller(CallerFrame{document->origin, document->ancestors},
+                                   committed_top_origin(frames.view), frames.trusted_server);
+  const auto now = GestureRecord::Clock::now();
+  if (kind == "input") frames.record.input(std::move(*document), now);
+  else if (kind == "stir") frames.record.stir(document->id, document->page, now);
+  else if (kind == "gone") frames.record.gone(document->id);
+  else if (kind == "here") frames.record.present(*document);
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto& frames = *static_cast<InputFrames*>(data);
-  frames.top_document.reset();
-  frames.input.reset();
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<InputFrames*>(data)->record.clear();
+}
+
+const InputFrames* frames_of(WebKitWebView* view) {
+  return static_cast<const InputFrames*>(g_object_get_data(G_OBJECT(view), state_key));
 }
 
 }  // namespace
 
-void watch_input_frames(WebKitWebView* view) {
+void mark_popup_view(WebKitWebView* view) { g_object_set_data(G_OBJECT(view), popup_key, view); }
+
+void watch_input_frames(WebKitWebView* view, const std::optional<Origin>& trusted_server) {
   track_committed_document(view);
-  auto* frames = new InputFrames{};
+  auto* frames = new InputFrames{view, trusted_server, {}};
   g_object_set_data_full(G_OBJECT(view), state_key, frames,
                          [](gpointer data) { delete static_cast<InputFrames*>(data); });
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), frames);
   add_watch_script(view, embedded::input_frame_js, input_world, input_handler, on_message, frames);
 }
 
-std::optional<FrameIdentity> input_frame(WebKitWebView* view) {
-  const auto* frames = static_cast<const InputFrames*>(g_object_get_data(G_OBJECT(view), state_key));
+std::optional<FrameIdentity> asking_document(WebKitWebView* view) {
+  const auto* frames = frames_of(view);
   if (frames == nullptr) return std::nullopt;
-  return frames->input ? frames->input : frames->top_document;
+  auto document = frames->record.asker(GestureRecord::Clock::now());
+  if (!document) return std::nullopt;
+  return FrameIdentity{std::move(document->origin), std::move(document->ancestors)};
 }
 
-PageClass input_frame_class(WebKitWebView* view, const std::optional<Origin>& trusted_server) {
-  const auto frame = input_frame(view);
-  if (!frame) return PageClass::other;
-  return classify_caller(CallerFrame{frame->origin, frame->ancestors}, committed_top_origin(view), trusted_server);
+bool strangers_in(WebKitWebView* view) {
+  const auto* frames = frames_of(view);
+  return frames == nullptr || frames->record.strangers_present();
+}
+
+bool is_application_document(WebKitWebView* view, std::string_view origin) {
+  const auto* frames = frames_of(view);
+  return frames != nullptr && classify_caller(CallerFrame{origin, {}}, committed_top_origin(view),
+                                              frames->trusted_server) != PageClass::other;
+}
+
+PageClass asking_document_class(WebKitWebView* view) {
+  const auto* frames = frames_of(view);
+  return frames != nullptr ? frames->record.asker_class(GestureRecord::Clock::now()) : PageClass::other;
 }
 
 }  // namespace brindlex::host

@@ -1,13 +1,17 @@
 #pragma once
-// Which frame of a web view the user's latest click or key went to. The
-// engine's permission and new-window requests do not say which frame
-// asks; pages make them only while handling such input, so that frame is
-// the one asking.
+// Which document of a web view a permission or new-window request may be
+// taken to come from. The engine's requests do not say which document
+// asks; each document's watch script (input_frame.js) tells the host of
+// its own input, of the events on which code of its own runs inside
+// another's input, and of its going, and the gesture record
+// (bridge/gesture_record.hpp) lets a request stand only on the input of
+// the document that had it, while no stranger has run anything since.
 
 #include <webkit2/webkit2.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/access_policy.hpp"
@@ -21,16 +25,32 @@ struct FrameIdentity {
   std::vector<std::string> ancestors;  // the frames above it, nearest first
 };
 
-// Starts watching the frames of `view`'s pages.
-void watch_input_frames(WebKitWebView* view);
+// Marks `view` as a popup's, before its frames are watched: the engine
+// hands its documents' messages to the main window's handler, and they
+// say which window they are in.
+void mark_popup_view(WebKitWebView* view);
 
-// The frame the user's latest input went to since the top document was
-// committed; the top document before any input; nothing when neither has
-// said what it is.
-std::optional<FrameIdentity> input_frame(WebKitWebView* view);
+// Starts watching the documents of `view`'s pages, judged against its
+// committed top document and `trusted_server`, which must outlive `view`.
+void watch_input_frames(WebKitWebView* view, const std::optional<Origin>& trusted_server);
 
-// That frame's class, judged as the bridge judges its callers: by its own
-// origin, every frame above it, and the committed top document.
-PageClass input_frame_class(WebKitWebView* view, const std::optional<Origin>& trusted_server);
+// The document a request made now stands on: the one the user's latest
+// input went to, when it is recent, still there, and no document that
+// cannot qualify has run code since; nothing otherwise, and before any
+// input.
+std::optional<FrameIdentity> asking_document(WebKitWebView* view);
+
+// Its class, judged as the bridge judges its callers (its own origin,
+// every frame above it, the committed top); `other` when there is none.
+PageClass asking_document_class(WebKitWebView* view);
+
+// Whether a document that cannot qualify is in `view` now (true when its
+// frames are not watched).
+bool strangers_in(WebKitWebView* view);
+
+// Whether a document of `origin` would be the application's, or a
+// built-in page, in `view`: that origin is the committed top's, and
+// qualifies.
+bool is_application_document(WebKitWebView* view, std::string_view origin);
 
 }  // namespace brindlex::host

@@ -43,7 +43,8 @@ void add_script(WebKitUserContentManager* manager, std::string_view source, cons
 }  // namespace
 
 void install_script_bridge(WebKitUserContentManager* manager, BridgeHandler handle,
-                           std::initializer_list<std::string_view> extra_main_world_scripts) {
+                           std::initializer_list<std::string_view> extra_main_world_scripts,
+                           std::string_view relay_settings) {
   g_signal_connect_data(manager, (std::string("script-message-with-reply-received::") + bridge_handler_name).c_str(),
                         G_CALLBACK(on_message), new BridgeHandler(std::move(handle)),
                         [](gpointer data, GClosure*) { delete static_cast<BridgeHandler*>(data); },
@@ -52,7 +53,9 @@ void install_script_bridge(WebKitUserContentManager* manager, BridgeHandler hand
                                                                           bridge_world_name);
   add_script(manager, embedded::bridge_js, nullptr);
   for (std::string_view script : extra_main_world_scripts) add_script(manager, script, nullptr);
-  add_script(manager, embedded::relay_js, bridge_world_name);
+  // A declaration of the relay's world, out of the page's reach.
+  add_script(manager, "const brindlexRelaySettings = " + std::string(relay_settings) + ";\n" + std::string(embedded::relay_js),
+             bridge_world_name);
 }
 
 }  // namespace brindlex::host

@@ -4,6 +4,7 @@
 #include "host/gtk/habits/desktop_links.hpp"
 #include "host/gtk/bridge/input_frames.hpp"
 #include "host/gtk/habits/permission_requests.hpp"
+#include "host/gtk/habits/top_navigation_guard.hpp"
 
 namespace brindlex::host {
 
@@ -13,10 +14,11 @@ BrowserFeatures::BrowserFeatures(std::optional<Origin> trusted_server, BridgeIns
                [this](GtkWindow* window, WebKitWebView* view) { equip(window, view); }, std::move(hand_off)} {}
 
 void BrowserFeatures::equip(GtkWindow* window, WebKitWebView* view) {
-  watch_input_frames(view);
+  watch_input_frames(view, m_popups.trusted_server);
   m_zoom.attach(view);
   add_browser_keys(window, view, m_zoom);
-  answer_permission_requests(view, m_popups.trusted_server);
+  answer_permission_requests(view);
+  guard_top_navigations(view, m_popups.trusted_server);
   m_notifications.attach(window, view);
   allow_popups(view, m_popups);
   keep_desktop_links_out(view, m_popups);

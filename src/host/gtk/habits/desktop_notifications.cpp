@@ -23,6 +23,7 @@ struct DesktopNotifications::PendingNotify {
 };
 
 DesktopNotifications::~DesktopNotifications() {
+  g_cancellable_cancel(m_asking.get());
   for (GtkWindow* window : m_windows) g_signal_handlers_disconnect_by_data(window, this);
   if (!m_bus) return;
   for (const unsigned subscription : m_subscriptions) {
@@ -63,6 +64,21 @@ GDBusConnection* DesktopNotifications::bus() {
             gpointer self) { static_cast<DesktopNotifications*>(self)->on_service_signal(name, parameters); },
         this, nullptr);
   }
+  g_dbus_connection_call(
+      m_bus.get(), service, service_path, service, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+      G_DBUS_CALL_FLAGS_NONE, -1, m_asking.get(),
+      +[](GObject* source, GAsyncResult* result, gpointer self) {
+        g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        if (reply == nullptr) return;  // cancelled with the program, or no answer: escaped
+        g_autofree const gchar** capabilities = nullptr;
+        g_variant_get(reply, "(^a&s)", &capabilities);
+        bool markup = false;
+        for (const gchar** capability = capabilities; *capability != nullptr; ++capability) {
+          markup = markup || std::string_view(*capability) == "body-markup";
+        }
+        static_cast<DesktopNotifications*>(self)->m_body_markup = markup;
+      },
+      this);
   return m_bus.get();
 }
 
@@ -75,7 +91,10 @@ bool DesktopNotifications::show(GtkWindow* window, WebKitNotification* notificat
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(desktop_entry));
   const char* actions[] = {"default", "Ouvrir", nullptr};
   const char* title = webkit_notification_get_title(notification);
-  const char* body = webkit_notification_get_body(notification);
+  const char* page_body = webkit_notification_get_body(notification);
+  // A page's text, never markup: no link, no picture the service would fetch.
+  const GCharPtr escaped(g_markup_escape_text(page_body != nullptr ? page_body : "", -1));
+  const char* body = m_body_markup.value_or(true) ? escaped.get() : page_body;
   GVariant* parameters = g_variant_new("(susss^asa{sv}i)", std::string(product_name).c_str(), 0u, desktop_entry,
                                        title != nullptr ? title : "", body != nullptr ? body : "", actions, &hints,
                                        -1);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "host/gtk/gobject_ptr.hpp"
@@ -43,6 +44,10 @@ class DesktopNotifications {
 
   GObjectPtr<GDBusConnection> m_bus;
   bool m_bus_tried = false;
+  // Whether the service reads the body as markup ("body-markup"), once it
+  // has said; until then the body is escaped, as if it did.
+  std::optional<bool> m_body_markup;
+  GObjectPtr<GCancellable> m_asking = adopt(g_cancellable_new());
   unsigned m_subscriptions[2] = {0, 0};
   std::map<std::uint32_t, Shown> m_shown;  // by the service's id
   std::set<GtkWindow*> m_windows;          // those not yet destroyed

@@ -5,8 +5,12 @@
 #include <string>
 
 #include "shell/download_files.hpp"
+#include "shell/download_gate.hpp"
 #include "shell/download_texts.hpp"
 #include "host/gtk/gobject_ptr.hpp"
+#include "host/gtk/bridge/input_frames.hpp"
+#include "host/gtk/engine/committed_document.hpp"
+#include "host/gtk/engine/engine_origin.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -40,6 +44,28 @@ std::optional<std::uint64_t> announced_length(WebKitDownload* download) {
   const char* encoding = headers != nullptr ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
   if (length == 0 || (encoding != nullptr && g_ascii_strcasecmp(encoding, "identity") != 0)) return std::nullopt;
   return length;
+}
+
+// The origin of the document that started a download, when the request
+// says: a blob: address carries its maker's, an address its Referer.
+std::optional<std::string> initiator_of(WebKitURIRequest* request) {
+  const char* uri = webkit_uri_request_get_uri(request);
+  const std::string_view address = uri != nullptr ? uri : "";
+  std::optional<Origin> origin;
+  if (address.starts_with("blob:")) {
+    origin = engine_origin_of(address.substr(5));
+  } else if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request)) {
+    const char* referrer = soup_message_headers_get_one(headers, "Referer");
+    if (referrer != nullptr) origin = engine_origin_of(referrer);
+  }
+  if (!origin) return std::nullopt;
+  return serialized_origin(*origin);
+}
+
+// Whether the view's committed top is the application's or a built-in page.
+bool is_application_top(WebKitWebView* view) {
+  const auto top = committed_top_origin(view);
+  return top && is_application_document(view, serialized_origin(*top));
 }
 
 DownloadProblem problem_of(const GError* error) {
@@ -107,7 +133,7 @@ void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer
 
   g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload*, gchar* suggested, gpointer t) {
                      auto& me = *static_cast<Transfer*>(t);
-                     me.owner->ask_destination(me, suggested);
+                     me.owner->decide_destination(me, suggested);
                      return TRUE;  // answered when the dialog closes
                    }),
                    &transfer);
@@ -140,8 +166,41 @@ void Downloads::on_started(WebKitWebContext*, WebKitDownload* download, gpointer
                    &transfer);
 }
 
-void Downloads::ask_destination(Transfer& transfer, const char* suggested_name) {
+void Downloads::decide_destination(Transfer& transfer, const char* suggested_name) {
   transfer.name = savable_file_name(suggested_name != nullptr ? suggested_name : "");
+  WebKitDownload* download = transfer.download.get();
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  const auto initiator = initiator_of(webkit_download_get_request(download));
+  const auto input = view != nullptr ? asking_document(view) : std::nullopt;
+  const DownloadStart start{
+      // A data: address says nothing of who made it: the application's
+      // only where no stranger could have.
+      .from_application = view == nullptr || (initiator ? is_application_document(view, *initiator)
+                                                        : !strangers_in(view) && is_application_top(view)),
+      .on_users_click = input && (!initiator || input->origin == *initiator),
+      .asking = (m_asking ? 1 : 0) + m_waiting.size(),
+  };
+  switch (download_turn(start)) {
+    case DownloadTurn::ask_now: return ask_destination(transfer);
+    case DownloadTurn::wait: m_waiting.push_back(retain(download)); return;
+    case DownloadTurn::refuse:
+      // Nothing asked, nothing written, nothing said.
+      transfer.cancelled = true;
+      webkit_download_cancel(download);
+      return;
+  }
+}
+
+void Downloads::ask_next() {
+  while (!m_asking && !m_waiting.empty()) {
+    const auto next = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    if (const auto found = m_transfers.find(next.get()); found != m_transfers.end()) ask_destination(*found->second);
+  }
+}
+
+void Downloads::ask_destination(Transfer& transfer) {
+  m_asking = true;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       std::string(save_dialog_title).c_str(), m_window, GTK_FILE_CHOOSER_ACTION_SAVE, "_Enregistrer", "_Annuler");
   auto* chooser = GTK_FILE_CHOOSER(dialog);
@@ -169,6 +228,8 @@ void Downloads::ask_destination(Transfer& transfer, const char* suggested_name) 
 }
 
 void Downloads::answered(WebKitDownload* download, const std::optional<std::filesystem::path>& destination) {
+  m_asking = false;
+  ask_next();
   const auto found = m_transfers.find(download);
   if (found == m_transfers.end()) return;
   Transfer& transfer = *found->second;

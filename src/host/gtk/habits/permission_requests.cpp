@@ -12,9 +12,8 @@ Permission kind_of(WebKitPermissionRequest* request) {
   return Permission::other;
 }
 
-gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
-  const auto& trusted_server = *static_cast<const std::optional<Origin>*>(data);
-  if (is_permission_granted(kind_of(request), input_frame_class(view, trusted_server))) {
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  if (is_permission_granted(kind_of(request), asking_document_class(view))) {
     webkit_permission_request_allow(request);
   } else {
     webkit_permission_request_deny(request);
@@ -24,9 +23,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 }  // namespace
 
-void answer_permission_requests(WebKitWebView* view, const std::optional<Origin>& trusted_server) {
-  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request),
-                   const_cast<std::optional<Origin>*>(&trusted_server));
+void answer_permission_requests(WebKitWebView* view) {
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
 }
 
 }  // namespace brindlex::host

@@ -12,6 +12,7 @@
 #include "base/scratch_journal.hpp"
 #include "base/utf8.hpp"
 #include "bridge/access_policy.hpp"
+#include "bridge/call_limits.hpp"
 #include "bridge/call_pipeline.hpp"
 #include "bridge/loader_address.hpp"
 #include "bridge/transfer_tickets.hpp"
@@ -184,8 +185,9 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
                                                    state, dialogs, operations, tickets, push);
     return std::shared_ptr<CallPipeline>(window, &window->pipeline);
   };
-  const auto install = [](WebKitUserContentManager* manager, BridgeHandler handle) {
-    install_script_bridge(manager, std::move(handle), {embedded::link_interceptor_js, embedded::dialog_hooks_js});
+  const auto install = [settings = relay_settings(trusted)](WebKitUserContentManager* manager, BridgeHandler handle) {
+    install_script_bridge(manager, std::move(handle), {embedded::link_interceptor_js, embedded::dialog_hooks_js},
+                          settings);
   };
   const auto main_pipeline = make_pipeline(main.web_view, &transfers, &transfer_scheme);
   // Calls of no known window: judged against no document, every one is

@@ -71,6 +71,7 @@ GtkWidget* create_popup(WebKitWebView* opener, PopupServices& services) {
   // Before its first load, which starts once this returns and may commit
   // before the window is shown.
   track_committed_document(view);
+  mark_popup_view(view);
   services.install_bridge(content.get(), view);
 
   auto* pending = new PendingPopup{services};
@@ -88,8 +89,8 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpoi
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string address = uri != nullptr ? uri : "";
   const PopupRequest request{
-      // The frame that calls window.open, on the click or key it handles.
-      .opener = input_frame_class(opener, services.trusted_server),
+      // The document that calls window.open, on the click or key it had.
+      .opener = asking_document_class(opener),
       .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
       .by_script = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER,
       .address = address,
@@ -97,7 +98,7 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpoi
   switch (decide_popup(request)) {
     case PopupOutcome::in_app_window: return create_popup(opener, services);
     case PopupOutcome::desktop_handler:
-      if (auto caller = input_frame(opener)) services.hand_off(std::move(*caller), address);
+      if (auto caller = asking_document(opener)) services.hand_off(std::move(*caller), address);
       return nullptr;
     case PopupOutcome::blocked: return nullptr;
   }

@@ -1,28 +1,32 @@
-// Runs in an isolated script world of its own. Tells the host which frame
-// the user's latest click or key went to, with the document's own origin
-// and those of the frames above it read here, out of the page's reach:
-// the engine's permission requests do not say which frame asks, and pages
-// ask for the clipboard or notifications only while handling such input.
-// Keys are told once per focus.
+// Runs in an isolated script world of its own, in every document. Tells
+// the host, out of the page's reach, what this very document is (its own
+// origin and those of the frames above it, as the bridge's relay reads
+// them), when the user's click or key comes to it, when its code runs on
+// an event that another document's input may cause (a `blur` as the user
+// clicks elsewhere, a message sent from a click handler), and when it
+// goes. The engine's permission and new-window requests do not say which
+// document asks; the host lets them stand only on the input of a document
+// that qualifies, with no stranger's code run since (gesture_record.hpp).
+// These listeners are the document's first, placed before any script of
+// the page, so the page cannot keep events from them.
 (() => {
   "use strict";
   const host = window.webkit.messageHandlers.brindlexInput;
-  // The document's own origin and those of the frames above it, as the
-  // bridge's relay reads them.
   const ancestors = window === window.top ? []
     : location.ancestorOrigins && location.ancestorOrigins.length > 0 ? Array.from(location.ancestorOrigins)
     : ["null"];
-  const frame = JSON.stringify([self.origin, ancestors]);
-  // The top document says what it is as it starts, for requests made
-  // before any input.
-  if (window === window.top) host.postMessage("top\n" + frame);
-  let told = false;
-  const tell = (event) => {
-    if (!event.isTrusted) return;
-    told = true;
-    host.postMessage("input\n" + frame);
-  };
-  addEventListener("focus", () => { told = false; }, true);
-  addEventListener("pointerdown", tell, true);
-  addEventListener("keydown", (event) => { if (!told) tell(event); }, true);
+  const words = crypto.getRandomValues(new Uint32Array(3));
+  const id = Array.from(words, (word) => word.toString(36)).join("-");
+  // The engine hands the messages of a popup's documents to the main
+  // window's handler: they say they are in one (its top has an opener).
+  const inPopup = window.top.opener !== null;
+  const frame = JSON.stringify([id, self.origin, ancestors, inPopup]);
+  const tell = (kind) => host.postMessage(kind + "\n" + frame);
+  tell("here");
+  addEventListener("pointerdown", (event) => { if (event.isTrusted) tell("input"); }, true);
+  addEventListener("keydown", (event) => { if (event.isTrusted && !event.repeat) tell("input"); }, true);
+  for (const name of ["blur", "focus", "focusin", "focusout", "message", "visibilitychange", "pagehide"]) {
+    addEventListener(name, () => tell("stir"), true);
+  }
+  addEventListener("pagehide", () => tell("gone"), true);
 })();

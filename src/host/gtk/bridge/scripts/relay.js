@@ -159,6 +159,69 @@
     else then(noKnownWindow);
   }
 
+  // Refused before it leaves this process, as the host would refuse it:
+  // a document that cannot qualify (its own origin or one above it is
+  // neither of the two the host trusts), and a message larger than its
+  // call may carry. The host judges the rest, the committed top included.
+  const settings = brindlexRelaySettings;
+  const mayQualify = [self.origin, ...ancestors].every((origin) => settings.origins.includes(origin));
+  // Refusals answered at once up to so many a second; past that, a second
+  // later: a document that only ever calls in vain gains nothing by it.
+  const refusalsPerSecond = 100;
+  let refusalSecond = 0, refusalsThisSecond = 0;
+
+  // The call's name, as the host echoes it in failure texts: at most 128
+  // bytes, cut on a character boundary.
+  function echoedName(name) {
+    const bytes = new TextEncoder().encode(name);
+    if (bytes.length <= 128) return name;
+    let cut = 128;
+    while (cut > 0 && (bytes[cut] & 0xC0) === 0x80) --cut;
+    return new TextDecoder().decode(bytes.subarray(0, cut)) + "\u2026";
+  }
+
+  function refuse(id, text) {
+    const now = Math.floor(Date.now() / 1000);
+    if (now !== refusalSecond) {
+      refusalSecond = now;
+      refusalsThisSecond = 0;
+    }
+    const reply = "0" + JSON.stringify(text);
+    if (++refusalsThisSecond <= refusalsPerSecond) answer(id, reply);
+    else setTimeout(() => answer(id, reply), 1000);
+  }
+
+  function refusedHere(id, detail, start) {
+    const limits = settings.limits;
+    const size = detail.length - start - settings.headers;
+    if (mayQualify && size <= Math.min(settings.otherwise, settings.host_operations)) return false;
+    // Only the name is read, from a header line of honest length.
+    const end = detail.indexOf("\n", start);
+    let line;
+    try {
+      if (end >= 0 && end - start <= 4096) line = JSON.parse(detail.slice(start, end));
+    } catch {
+      line = undefined;
+    }
+    // [name, bytes payload, upload key], as the host reads it.
+    const name = Array.isArray(line) && line.length === 3 && typeof line[1] === "boolean" &&
+        (line[2] === null || typeof line[2] === "string") ? line[0] : undefined;
+    if (typeof name !== "string") {
+      refuse(id, "Appel mal formé");
+      return true;
+    }
+    if (!mayQualify) {
+      refuse(id, "Command " + echoedName(name) + " not allowed by ACL");
+      return true;
+    }
+    const limit = Object.prototype.hasOwnProperty.call(limits, name) ? limits[name]
+      : name.startsWith("host:") ? settings.host_operations : settings.otherwise;
+    if (size <= limit) return false;
+    refuse(id, "invalid args for command `" + echoedName(name) + "`: the arguments are larger than the limit of " +
+               limit + " bytes");
+    return true;
+  }
+
   window.addEventListener("brindlex:call", (event) => {
     const detail = event.detail;
     // A document that has been left calls no more.
@@ -166,6 +229,7 @@
     const cut = detail.indexOf("\n");
     if (cut < 0) return;
     const id = detail.slice(0, cut);
+    if (refusedHere(id, detail, cut + 1)) return;
     if (waiting !== undefined) waiting.push([id, detail.slice(cut + 1)]);
     else send(id, detail.slice(cut + 1));
   }, true);
