@@ -27,7 +27,7 @@ gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, W
   // Only on the user's click or key, and judged by the policy as a call of
   // the frame that got it.
   if (kind == AddressKind::desktop && gesture) {
-    if (auto caller = input_frame(view)) static_cast<PopupServices*>(data)->hand_off(std::move(*caller), address);
+    if (auto caller = asking_document(view)) static_cast<PopupServices*>(data)->hand_off(std::move(*caller), address);
   }
   return TRUE;
 }
