@@ -380,6 +380,44 @@ TEST(NavigationOutcome, TheFailurePageIsForRealFailuresOnly) {
   }
 }
 
+// Navigations overlap: a newer one starts before the one it overtook has
+// ended, and that one then ends unsuccessful, as WebView2Feedback #2613
+// shows it (STARTING 2, STARTING 3, COMPLETING 2 with CONNECTION_ABORTED,
+// COMPLETING 3). The overtaken one shows nothing; the newer one is judged
+// by its own commit and downloads, and a redirect keeps its id.
+TEST(NavigationOutcome, AnOvertakenNavigationShowsNothingAndTheNewerOneIsJudgedAlone) {
+  constexpr auto aborted = COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED;
+  const NavigationEnd unsuccessful_200{false, aborted, 200, std::nullopt, false};
+  // A download link clicked twice: the second click's navigation becomes
+  // the download.
+  TopNavigations twice;
+  twice.started(2, 0);
+  twice.started(3, 0);
+  EXPECT_FALSE(twice.completed(2, NavigationEnd{false, aborted, 0, std::nullopt, false}, 0))
+      << "the first click, overtaken";
+  twice.started(3, 0);  // redirected to the file
+  EXPECT_FALSE(twice.completed(3, unsuccessful_200, 1)) << "the second became the download";
+
+  // The same end with no download begun is a connection cut: a failure.
+  TopNavigations cut;
+  cut.started(7, 4);
+  EXPECT_TRUE(cut.completed(7, NavigationEnd{false, aborted, 0, std::nullopt, false}, 4));
+
+  // A newer navigation's own server page, committed, is no failure, even
+  // when the older one's end comes between.
+  TopNavigations pages;
+  pages.started(4, 0);
+  pages.started(5, 0);
+  pages.content_loading(5, false);
+  EXPECT_FALSE(pages.completed(4, NavigationEnd{false, aborted, 0, std::nullopt, false}, 0));
+  EXPECT_FALSE(pages.completed(5, NavigationEnd{false, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 404, std::nullopt,
+                                                false}, 0));
+  // And a real failure of the next one is still shown.
+  pages.started(6, 0);
+  EXPECT_TRUE(pages.completed(6, NavigationEnd{false, COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, 0,
+                                               std::nullopt, false}, 0));
+}
+
 // --- The end of the session ---------------------------------------------
 
 TEST(SessionEnd, TheSavesAlreadySentAreFinishedWithinTheBound) {

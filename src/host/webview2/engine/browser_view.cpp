@@ -213,9 +213,9 @@ class EngineBrowserView final : public BrowserView {
           m_setup.page_left();
           UINT64 id = 0;
           BOOL error_page = FALSE;
-          if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id)) && m_navigation && m_navigation->id == id &&
+          if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id)) &&
               SUCCEEDED(args->get_IsErrorPage(&error_page))) {
-            m_navigation->end.committed_error_page = error_page != FALSE;
+            m_navigations.content_loading(id, error_page != FALSE);
           }
           return S_OK;
         }));
@@ -223,9 +223,7 @@ class EngineBrowserView final : public BrowserView {
         view, &ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting,
         [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
           UINT64 id = 0;
-          if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id))) {
-            m_navigation = Navigation{id, m_downloads.started(), {}};
-          }
+          if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id))) m_navigations.started(id, m_downloads.started());
           return S_OK;
         }));
     m_subscriptions.push_back(subscribe<ICoreWebView2NavigationCompletedEventHandler>(
@@ -235,17 +233,13 @@ class EngineBrowserView final : public BrowserView {
           UINT64 id = 0;
           if (args == nullptr || FAILED(args->get_IsSuccess(&success))) return S_OK;
           NavigationEnd end;
-          if (SUCCEEDED(args->get_NavigationId(&id)) && m_navigation && m_navigation->id == id) {
-            end = m_navigation->end;
-            end.download_started = m_downloads.started() != m_navigation->downloads_before;
-          }
-          m_navigation.reset();
           end.success = success != FALSE;
           args->get_WebErrorStatus(&end.status);
           if (const auto with_status = com_query<ICoreWebView2NavigationCompletedEventArgs2>(args)) {
             with_status->get_HttpStatusCode(&end.http_status);
           }
-          if (const auto failure = failure_to_show(end)) {
+          if (FAILED(args->get_NavigationId(&id))) return S_OK;
+          if (const auto failure = m_navigations.completed(id, end, m_downloads.started())) {
             show_load_failure(*failure, view_source(sender).value_or(m_setup.server_address));
           }
           return S_OK;
@@ -375,13 +369,8 @@ class EngineBrowserView final : public BrowserView {
   ViewKeys m_keys{ViewKeyHooks{
       m_setup.window, m_setup.shortcut, [this](ZoomKey key) { m_zoom.step(key); },
       [this](wchar_t letter) { return has_mnemonic(GetMenu(m_setup.window), letter); }, &is_key_held}};
-  // The top document's navigation under way, for its outcome.
-  struct Navigation {
-    UINT64 id = 0;
-    std::size_t downloads_before = 0;
-    NavigationEnd end;
-  };
-  std::optional<Navigation> m_navigation;
+  // The top document's navigations under way, for their outcome.
+  TopNavigations m_navigations;
 };
 
 }  // namespace
