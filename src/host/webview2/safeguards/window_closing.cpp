@@ -91,8 +91,27 @@ void WindowClosing::ask_user() {
     const auto alive = self.lock();
     if (!alive) return;
     WindowClosing& closing = **alive;
-    closing.act(closing.m_decision.user_answered(closing.m_ask(closing.m_window)));
+    const bool quit = closing.m_ask(closing.m_window);
+    if (!quit && std::exchange(closing.m_holding_session, false) && closing.m_hold) {
+      closing.m_hold(closing.m_window, false);
+    }
+    closing.act(closing.m_decision.user_answered(quit));
   });
+}
+
+void WindowClosing::session_ending() {
+  if (!std::exchange(m_holding_session, true) && m_hold) m_hold(m_window, true);
+  m_later([self = std::weak_ptr<WindowClosing*>(m_self)] {
+    if (const auto alive = self.lock()) (*alive)->requested();
+  });
+}
+
+void WindowClosing::hold_session_end(HWND window, bool hold) {
+  if (hold) {
+    ShutdownBlockReasonCreate(window, session_block_reason);
+  } else {
+    ShutdownBlockReasonDestroy(window);
+  }
 }
 
 bool WindowClosing::ask_quit_without_saving(HWND window) {

@@ -246,12 +246,9 @@ int run_application(std::span<const EmbeddedFile> pages) {
   // told why the program holds it, and the saves already sent are
   // finished before the session ends.
   window.set_session_events(
-      [&closing, &window, &later](LPARAM flags) {
+      [&closing](LPARAM flags) {
         if (!closing || (flags & ENDSESSION_CRITICAL) != 0) return true;
-        ShutdownBlockReasonCreate(window.handle(), session_block_reason);
-        later.post([&closing] {
-          if (closing) closing->requested();
-        });
+        closing->session_ending();
         return false;
       },
       [&files](bool ending) {
