@@ -299,13 +299,23 @@ TEST_F(ViewKeysTest, OnlyTheMenusShortcutsAndZoomKeysAreTakenFromThePage) {
 
 TEST_F(ViewKeysTest, AltF10AltSpaceAndAccessKeysGoToTheFrame) {
   ViewKeys keys = make_keys();
-  // Alt alone: its press is the page's, its release opens the bar.
+  // Alt alone: its release opens the bar; the page sees both its press
+  // and its release (a handled key never reaches the page, by the
+  // Handled reference page), or a sheet would think Alt still held.
   m_alt = true;
   EXPECT_TRUE(press(keys, system_down, VK_MENU));
   EXPECT_TRUE(press(keys, system_down, VK_MENU, true));
   m_alt = false;
-  EXPECT_FALSE(press(keys, system_up, VK_MENU));
+  EXPECT_TRUE(press(keys, system_up, VK_MENU)) << "the page had Alt's press, it has its release";
   EXPECT_EQ(frame_keys(), std::vector<LPARAM>{0});
+  // Alt pressed, then the keyboard went elsewhere (Alt+Tab): its release,
+  // back in the window, is no Alt alone.
+  m_alt = true;
+  press(keys, system_down, VK_MENU);
+  keys.reset();
+  m_alt = false;
+  press(keys, system_up, VK_MENU);
+  EXPECT_TRUE(frame_keys().empty());
 
   // Alt with a letter: the bar's menu with that access key, else the page's.
   m_alt = true;

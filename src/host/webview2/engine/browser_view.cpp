@@ -105,7 +105,10 @@ class EngineBrowserView final : public BrowserView {
 
   void fit(RECT client) override { m_controller->put_Bounds(client); }
 
-  void focus() override { m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
+  void focus() override {
+    m_keys.reset();
+    m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
   void moved() override { m_controller->NotifyParentWindowPositionChanged(); }
   double zoom_factor() const override {
     double factor = 1.0;
@@ -297,6 +300,14 @@ class EngineBrowserView final : public BrowserView {
           if (m_setup.later) {
             m_setup.later([controller = com_share(m_controller.get()), reason] { controller->MoveFocus(reason); });
           }
+          return S_OK;
+        }));
+    // Alt+Tab takes the keyboard between Alt's press, which the view saw,
+    // and its release, which it may see once back: that is no Alt alone.
+    m_subscriptions.push_back(subscribe<ICoreWebView2FocusChangedEventHandler>(
+        m_controller.get(), &ICoreWebView2Controller::add_LostFocus, &ICoreWebView2Controller::remove_LostFocus,
+        [this](ICoreWebView2Controller*, IUnknown*) {
+          m_keys.reset();
           return S_OK;
         }));
     // The view's one key handler: the frame's keys first, then the menu
