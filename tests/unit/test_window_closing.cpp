@@ -46,7 +46,7 @@ class Closing : public ::testing::Test {
           ++m_questions;
           return m_user_quits;
         },
-        [this](HWND, bool hold) { m_holds.push_back(hold); });
+        [this](HWND, bool hold) { m_holds.push_back(hold); }, [this] { return m_writing; });
   }
   void TearDown() override {
     m_closing.reset();
@@ -92,6 +92,7 @@ class Closing : public ::testing::Test {
   int m_questions = 0;
   bool m_user_quits = false;
   std::vector<bool> m_holds;
+  bool m_writing = false;
   std::optional<WindowClosing> m_closing;
 };
 
@@ -151,6 +152,38 @@ TEST_F(Closing, ALogOffTheUserRefusesLetsTheSessionGo) {
   page_departed();
   EXPECT_EQ(m_closed, 1);
   EXPECT_EQ(m_holds, (std::vector<bool>{true, false, true}));
+}
+
+// Log-off while a save is being written: once the window has gone, the
+// system ends the process (its hold, ShutdownBlockReasonCreate, goes with
+// the window), so the window stays until the write is done.
+TEST_F(Closing, ALogOffWaitsForTheSavesBeingWrittenBeforeTheWindowGoes) {
+  m_writing = true;
+  m_closing->session_ending();
+  run_later();
+  m_view.answer(S_OK, "false");
+  run_later();
+  page_departed();
+  EXPECT_EQ(m_closed, 0) << "a save is still being written";
+  ASSERT_TRUE(wait_for_timer());
+  run_later();
+  EXPECT_EQ(m_closed, 0);
+  m_writing = false;
+  ASSERT_TRUE(wait_for_timer());
+  run_later();
+  EXPECT_EQ(m_closed, 1);
+  EXPECT_EQ(m_holds, std::vector<bool>{true});
+}
+
+// An ordinary close does not wait for the writes: the program finishes
+// them after its window has gone, and nothing ends it meanwhile.
+TEST_F(Closing, AnOrdinaryCloseLeavesTheWritesToTheProgramsEnd) {
+  m_writing = true;
+  m_closing->requested();
+  m_view.answer(S_OK, "false");
+  run_later();
+  page_departed();
+  EXPECT_EQ(m_closed, 1);
 }
 
 TEST_F(Closing, AScriptThatFailsCountsAsObjecting) {

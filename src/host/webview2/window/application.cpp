@@ -235,7 +235,9 @@ int run_application(std::span<const EmbeddedFile> pages) {
           browser->fit(client);
           // The keyboard is the page's from the start, not from its first click.
           if (GetForegroundWindow() == window.handle()) browser->focus();
-          closing = std::make_unique<WindowClosing>(*browser, window.handle(), later.poster(), close_window);
+          closing = std::make_unique<WindowClosing>(
+              *browser, window.handle(), later.poster(), close_window, WindowClosing::ask_quit_without_saving,
+              WindowClosing::hold_session_end, [&files] { return files.busy(); });
           // The root of the embedded origin itself, which serves the loader page.
           browser->navigate(std::string(embedded_root) + "/");
         });
