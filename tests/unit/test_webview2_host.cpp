@@ -316,6 +316,22 @@ TEST_F(ViewKeysTest, AltF10AltSpaceAndAccessKeysGoToTheFrame) {
   m_alt = false;
   press(keys, system_up, VK_MENU);
   EXPECT_TRUE(frame_keys().empty());
+  // AltGr, on a French keyboard, comes as Ctrl then Alt (as a plain key,
+  // Ctrl being held): pressed and let go, it opens no menu, and typing
+  // "@" with it (AltGr+0) neither.
+  m_ctrl = true;
+  press(keys, key_down, VK_CONTROL);
+  m_alt = true;
+  EXPECT_TRUE(press(keys, key_down, VK_MENU));
+  m_alt = false;
+  EXPECT_TRUE(press(keys, key_up, VK_MENU));
+  m_alt = true;
+  press(keys, key_down, VK_MENU);
+  EXPECT_TRUE(press(keys, key_down, '0'));
+  m_alt = false;
+  press(keys, key_up, VK_MENU);
+  m_ctrl = false;
+  EXPECT_TRUE(frame_keys().empty()) << "AltGr is no Alt alone";
 
   // Alt with a letter: the bar's menu with that access key, else the page's.
   m_alt = true;
