@@ -424,6 +424,15 @@ TEST(NavigationOutcome, AnOvertakenNavigationShowsNothingAndTheNewerOneIsJudgedA
   twice.started(3, 0);  // redirected to the file
   EXPECT_FALSE(twice.completed(3, unsuccessful_200, 1)) << "the second became the download";
 
+  // A download under way, then a navigation the program cancels at its
+  // start (it ends at once, before the download's own end).
+  TopNavigations cancelled;
+  cancelled.started(8, 0);
+  cancelled.started(9, 0);
+  EXPECT_FALSE(cancelled.completed(9, NavigationEnd{false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0,
+                                                    std::nullopt, false}, 0));
+  EXPECT_FALSE(cancelled.completed(8, unsuccessful_200, 1)) << "the download is still no failure";
+
   // The same end with no download begun is a connection cut: a failure.
   TopNavigations cut;
   cut.started(7, 4);

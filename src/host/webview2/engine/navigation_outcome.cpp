@@ -25,6 +25,8 @@ std::optional<LoadFailure> failure_to_show(const NavigationEnd& end) {
 void TopNavigations::started(UINT64 id, std::size_t downloads) {
   m_latest = id;
   m_under_way.try_emplace(id, UnderWay{downloads, std::nullopt});
+  // Overtaken ones that never ended are not kept for ever.
+  while (m_under_way.size() > kept) m_under_way.erase(m_under_way.begin());
 }
 
 void TopNavigations::content_loading(UINT64 id, bool error_page) {
@@ -42,9 +44,10 @@ std::optional<LoadFailure> TopNavigations::completed(UINT64 id, NavigationEnd en
   }
   const UnderWay under_way = found->second;
   m_under_way.erase(found);
+  // Overtaken, by a navigation that may itself have ended already (one
+  // cancelled at its start ends at once).
   if (m_latest != id) return std::nullopt;
-  // Older ones still listed were overtaken without an end of their own.
-  m_under_way.clear();
+  m_latest.reset();
   end.committed_error_page = under_way.committed_error_page;
   end.download_started = downloads != under_way.downloads_before;
   return failure_to_show(end);

@@ -39,7 +39,8 @@ std::optional<LoadFailure> failure_to_show(const NavigationEnd& end);
 // each one's end shows. They overlap: one that another overtook ends
 // after the newer one started, unsuccessful (CONNECTION_ABORTED, per
 // WebView2Feedback #2613, or OPERATION_CANCELED), and shows nothing,
-// since the newer one decides what is on the screen. A redirect starts
+// since the newer one decides what is on the screen, even when that one
+// was cancelled at its start and has ended already. A redirect starts
 // again with the same id.
 class TopNavigations {
  public:
@@ -54,6 +55,7 @@ class TopNavigations {
     std::size_t downloads_before = 0;
     std::optional<bool> committed_error_page;
   };
+  static constexpr std::size_t kept = 16;
   std::map<UINT64, UnderWay> m_under_way;
   std::optional<UINT64> m_latest;
 };
