@@ -226,7 +226,9 @@ class EngineBrowserView final : public BrowserView {
         view, &ICoreWebView2::add_NavigationStarting, &ICoreWebView2::remove_NavigationStarting,
         [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
           UINT64 id = 0;
-          if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id))) m_navigations.started(id, m_downloads.started());
+          if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id))) {
+            m_navigations.started(id, m_downloads.started());
+          }
           return S_OK;
         }));
     m_subscriptions.push_back(subscribe<ICoreWebView2NavigationCompletedEventHandler>(
