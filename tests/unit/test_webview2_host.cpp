@@ -299,13 +299,39 @@ TEST_F(ViewKeysTest, OnlyTheMenusShortcutsAndZoomKeysAreTakenFromThePage) {
 
 TEST_F(ViewKeysTest, AltF10AltSpaceAndAccessKeysGoToTheFrame) {
   ViewKeys keys = make_keys();
-  // Alt alone: its press is the page's, its release opens the bar.
+  // Alt alone: its release opens the bar; the page sees both its press
+  // and its release (a handled key never reaches the page, by the
+  // Handled reference page), or a sheet would think Alt still held.
   m_alt = true;
   EXPECT_TRUE(press(keys, system_down, VK_MENU));
   EXPECT_TRUE(press(keys, system_down, VK_MENU, true));
   m_alt = false;
-  EXPECT_FALSE(press(keys, system_up, VK_MENU));
+  EXPECT_TRUE(press(keys, system_up, VK_MENU)) << "the page had Alt's press, it has its release";
   EXPECT_EQ(frame_keys(), std::vector<LPARAM>{0});
+  // Alt pressed, then the keyboard went elsewhere (Alt+Tab): its release,
+  // back in the window, is no Alt alone.
+  m_alt = true;
+  press(keys, system_down, VK_MENU);
+  keys.reset();
+  m_alt = false;
+  press(keys, system_up, VK_MENU);
+  EXPECT_TRUE(frame_keys().empty());
+  // AltGr, on a French keyboard, comes as Ctrl then Alt (as a plain key,
+  // Ctrl being held): pressed and let go, it opens no menu, and typing
+  // "@" with it (AltGr+0) neither.
+  m_ctrl = true;
+  press(keys, key_down, VK_CONTROL);
+  m_alt = true;
+  EXPECT_TRUE(press(keys, key_down, VK_MENU));
+  m_alt = false;
+  EXPECT_TRUE(press(keys, key_up, VK_MENU));
+  m_alt = true;
+  press(keys, key_down, VK_MENU);
+  EXPECT_TRUE(press(keys, key_down, '0'));
+  m_alt = false;
+  press(keys, key_up, VK_MENU);
+  m_ctrl = false;
+  EXPECT_TRUE(frame_keys().empty()) << "AltGr is no Alt alone";
 
   // Alt with a letter: the bar's menu with that access key, else the page's.
   m_alt = true;
@@ -378,6 +404,53 @@ TEST(NavigationOutcome, TheFailurePageIsForRealFailuresOnly) {
   for (const EndCase& c : cases) {
     EXPECT_EQ(failure_to_show(c.end).has_value(), c.failure) << c.name;
   }
+}
+
+// Navigations overlap: a newer one starts before the one it overtook has
+// ended, and that one then ends unsuccessful, as WebView2Feedback #2613
+// shows it (STARTING 2, STARTING 3, COMPLETING 2 with CONNECTION_ABORTED,
+// COMPLETING 3). The overtaken one shows nothing; the newer one is judged
+// by its own commit and downloads, and a redirect keeps its id.
+TEST(NavigationOutcome, AnOvertakenNavigationShowsNothingAndTheNewerOneIsJudgedAlone) {
+  constexpr auto aborted = COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED;
+  const NavigationEnd unsuccessful_200{false, aborted, 200, std::nullopt, false};
+  // A download link clicked twice: the second click's navigation becomes
+  // the download.
+  TopNavigations twice;
+  twice.started(2, 0);
+  twice.started(3, 0);
+  EXPECT_FALSE(twice.completed(2, NavigationEnd{false, aborted, 0, std::nullopt, false}, 0))
+      << "the first click, overtaken";
+  twice.started(3, 0);  // redirected to the file
+  EXPECT_FALSE(twice.completed(3, unsuccessful_200, 1)) << "the second became the download";
+
+  // A download under way, then a navigation the program cancels at its
+  // start (it ends at once, before the download's own end).
+  TopNavigations cancelled;
+  cancelled.started(8, 0);
+  cancelled.started(9, 0);
+  EXPECT_FALSE(cancelled.completed(9, NavigationEnd{false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, 0,
+                                                    std::nullopt, false}, 0));
+  EXPECT_FALSE(cancelled.completed(8, unsuccessful_200, 1)) << "the download is still no failure";
+
+  // The same end with no download begun is a connection cut: a failure.
+  TopNavigations cut;
+  cut.started(7, 4);
+  EXPECT_TRUE(cut.completed(7, NavigationEnd{false, aborted, 0, std::nullopt, false}, 4));
+
+  // A newer navigation's own server page, committed, is no failure, even
+  // when the older one's end comes between.
+  TopNavigations pages;
+  pages.started(4, 0);
+  pages.started(5, 0);
+  pages.content_loading(5, false);
+  EXPECT_FALSE(pages.completed(4, NavigationEnd{false, aborted, 0, std::nullopt, false}, 0));
+  EXPECT_FALSE(pages.completed(5, NavigationEnd{false, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN, 404, std::nullopt,
+                                                false}, 0));
+  // And a real failure of the next one is still shown.
+  pages.started(6, 0);
+  EXPECT_TRUE(pages.completed(6, NavigationEnd{false, COREWEBVIEW2_WEB_ERROR_STATUS_HOST_NAME_NOT_RESOLVED, 0,
+                                               std::nullopt, false}, 0));
 }
 
 // --- The end of the session ---------------------------------------------

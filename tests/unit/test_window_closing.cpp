@@ -45,7 +45,8 @@ class Closing : public ::testing::Test {
         [this](HWND) {
           ++m_questions;
           return m_user_quits;
-        });
+        },
+        [this](HWND, bool hold) { m_holds.push_back(hold); }, [this] { return m_writing; });
   }
   void TearDown() override {
     m_closing.reset();
@@ -90,6 +91,8 @@ class Closing : public ::testing::Test {
   int m_closed = 0;
   int m_questions = 0;
   bool m_user_quits = false;
+  std::vector<bool> m_holds;
+  bool m_writing = false;
   std::optional<WindowClosing> m_closing;
 };
 
@@ -119,6 +122,66 @@ TEST_F(Closing, APageThatObjectsLeavesItToTheUser) {
   m_view.answer(S_OK, "true");
   run_later();
   EXPECT_EQ(m_questions, 2);
+  page_departed();
+  EXPECT_EQ(m_closed, 1);
+}
+
+// Log-off with unsaved work: the session is held while the user is asked
+// (WM_QUERYENDSESSION answered FALSE, with ShutdownBlockReasonCreate). A
+// user who stays lets it go (ShutdownBlockReasonDestroy): otherwise the
+// system's list of programs holding the session keeps naming this one,
+// "finishing its saves", at every later log-off attempt.
+TEST_F(Closing, ALogOffTheUserRefusesLetsTheSessionGo) {
+  m_closing->session_ending();
+  EXPECT_EQ(m_holds, std::vector<bool>{true});
+  EXPECT_TRUE(m_view.scripts.empty()) << "nothing is asked inside WM_QUERYENDSESSION";
+  run_later();
+  ASSERT_EQ(m_view.scripts.size(), 1u);
+  m_view.answer(S_OK, "true");
+  run_later();
+  EXPECT_EQ(m_questions, 1);
+  EXPECT_EQ(m_holds, (std::vector<bool>{true, false})) << "the user stayed";
+  EXPECT_EQ(m_closed, 0);
+
+  // The next attempt, where the user quits: held until the window goes.
+  m_user_quits = true;
+  m_closing->session_ending();
+  run_later();
+  m_view.answer(S_OK, "true");
+  run_later();
+  page_departed();
+  EXPECT_EQ(m_closed, 1);
+  EXPECT_EQ(m_holds, (std::vector<bool>{true, false, true}));
+}
+
+// Log-off while a save is being written: once the window has gone, the
+// system ends the process (its hold, ShutdownBlockReasonCreate, goes with
+// the window), so the window stays until the write is done.
+TEST_F(Closing, ALogOffWaitsForTheSavesBeingWrittenBeforeTheWindowGoes) {
+  m_writing = true;
+  m_closing->session_ending();
+  run_later();
+  m_view.answer(S_OK, "false");
+  run_later();
+  page_departed();
+  EXPECT_EQ(m_closed, 0) << "a save is still being written";
+  ASSERT_TRUE(wait_for_timer());
+  run_later();
+  EXPECT_EQ(m_closed, 0);
+  m_writing = false;
+  ASSERT_TRUE(wait_for_timer());
+  run_later();
+  EXPECT_EQ(m_closed, 1);
+  EXPECT_EQ(m_holds, std::vector<bool>{true});
+}
+
+// An ordinary close does not wait for the writes: the program finishes
+// them after its window has gone, and nothing ends it meanwhile.
+TEST_F(Closing, AnOrdinaryCloseLeavesTheWritesToTheProgramsEnd) {
+  m_writing = true;
+  m_closing->requested();
+  m_view.answer(S_OK, "false");
+  run_later();
   page_departed();
   EXPECT_EQ(m_closed, 1);
 }

@@ -105,7 +105,10 @@ class EngineBrowserView final : public BrowserView {
 
   void fit(RECT client) override { m_controller->put_Bounds(client); }
 
-  void focus() override { m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC); }
+  void focus() override {
+    m_keys.reset();
+    m_controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
   void moved() override { m_controller->NotifyParentWindowPositionChanged(); }
   double zoom_factor() const override {
     double factor = 1.0;
@@ -213,9 +216,9 @@ class EngineBrowserView final : public BrowserView {
           m_setup.page_left();
           UINT64 id = 0;
           BOOL error_page = FALSE;
-          if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id)) && m_navigation && m_navigation->id == id &&
+          if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id)) &&
               SUCCEEDED(args->get_IsErrorPage(&error_page))) {
-            m_navigation->end.committed_error_page = error_page != FALSE;
+            m_navigations.content_loading(id, error_page != FALSE);
           }
           return S_OK;
         }));
@@ -224,7 +227,7 @@ class EngineBrowserView final : public BrowserView {
         [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
           UINT64 id = 0;
           if (args != nullptr && SUCCEEDED(args->get_NavigationId(&id))) {
-            m_navigation = Navigation{id, m_downloads.started(), {}};
+            m_navigations.started(id, m_downloads.started());
           }
           return S_OK;
         }));
@@ -235,17 +238,13 @@ class EngineBrowserView final : public BrowserView {
           UINT64 id = 0;
           if (args == nullptr || FAILED(args->get_IsSuccess(&success))) return S_OK;
           NavigationEnd end;
-          if (SUCCEEDED(args->get_NavigationId(&id)) && m_navigation && m_navigation->id == id) {
-            end = m_navigation->end;
-            end.download_started = m_downloads.started() != m_navigation->downloads_before;
-          }
-          m_navigation.reset();
           end.success = success != FALSE;
           args->get_WebErrorStatus(&end.status);
           if (const auto with_status = com_query<ICoreWebView2NavigationCompletedEventArgs2>(args)) {
             with_status->get_HttpStatusCode(&end.http_status);
           }
-          if (const auto failure = failure_to_show(end)) {
+          if (FAILED(args->get_NavigationId(&id))) return S_OK;
+          if (const auto failure = m_navigations.completed(id, end, m_downloads.started())) {
             show_load_failure(*failure, view_source(sender).value_or(m_setup.server_address));
           }
           return S_OK;
@@ -303,6 +302,14 @@ class EngineBrowserView final : public BrowserView {
           if (m_setup.later) {
             m_setup.later([controller = com_share(m_controller.get()), reason] { controller->MoveFocus(reason); });
           }
+          return S_OK;
+        }));
+    // Alt+Tab takes the keyboard between Alt's press, which the view saw,
+    // and its release, which it may see once back: that is no Alt alone.
+    m_subscriptions.push_back(subscribe<ICoreWebView2FocusChangedEventHandler>(
+        m_controller.get(), &ICoreWebView2Controller::add_LostFocus, &ICoreWebView2Controller::remove_LostFocus,
+        [this](ICoreWebView2Controller*, IUnknown*) {
+          m_keys.reset();
           return S_OK;
         }));
     // The view's one key handler: the frame's keys first, then the menu
@@ -375,13 +382,8 @@ class EngineBrowserView final : public BrowserView {
   ViewKeys m_keys{ViewKeyHooks{
       m_setup.window, m_setup.shortcut, [this](ZoomKey key) { m_zoom.step(key); },
       [this](wchar_t letter) { return has_mnemonic(GetMenu(m_setup.window), letter); }, &is_key_held}};
-  // The top document's navigation under way, for its outcome.
-  struct Navigation {
-    UINT64 id = 0;
-    std::size_t downloads_before = 0;
-    NavigationEnd end;
-  };
-  std::optional<Navigation> m_navigation;
+  // The top document's navigations under way, for their outcome.
+  TopNavigations m_navigations;
 };
 
 }  // namespace

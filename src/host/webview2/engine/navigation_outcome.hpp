@@ -13,6 +13,8 @@
 // with nothing committed is an empty error answer, which is a failure;
 // 401 and 407 are the engine's to ask about, never a failure.
 
+#include <cstddef>
+#include <map>
 #include <optional>
 
 #include "host/webview2/engine/webview2_sdk.hpp"
@@ -32,5 +34,30 @@ struct NavigationEnd {
 };
 
 std::optional<LoadFailure> failure_to_show(const NavigationEnd& end);
+
+// The top document's navigations under way, by NavigationId, for what
+// each one's end shows. They overlap: one that another overtook ends
+// after the newer one started, unsuccessful (CONNECTION_ABORTED, per
+// WebView2Feedback #2613, or OPERATION_CANCELED), and shows nothing,
+// since the newer one decides what is on the screen, even when that one
+// was cancelled at its start and has ended already. A redirect starts
+// again with the same id.
+class TopNavigations {
+ public:
+  // `downloads` counts the downloads begun so far, here and below.
+  void started(UINT64 id, std::size_t downloads);
+  void content_loading(UINT64 id, bool error_page);
+  // What navigation `id`'s end shows, `end` as the engine reported it.
+  std::optional<LoadFailure> completed(UINT64 id, NavigationEnd end, std::size_t downloads);
+
+ private:
+  struct UnderWay {
+    std::size_t downloads_before = 0;
+    std::optional<bool> committed_error_page;
+  };
+  static constexpr std::size_t kept = 16;
+  std::map<UINT64, UnderWay> m_under_way;
+  std::optional<UINT64> m_latest;
+};
 
 }  // namespace brindlex::windows

@@ -1,16 +1,19 @@
 #include "host/webview2/habits/menu_keys.hpp"
 
+#include <utility>
+
 namespace brindlex::windows {
 
 std::optional<LPARAM> MenuKeys::frame_key(const KeyEvent& event) {
   const bool down = is_key_down(event);
   if (event.key == VK_MENU) {
+    // AltGr, on a French keyboard, is Ctrl with Alt: typing "@" or "€"
+    // is no Alt alone, nor is AltGr pressed and let go.
     if (down) {
-      if (!event.repeat) m_alt_alone = true;
+      if (!event.repeat) m_alt_alone = !event.ctrl;
       return std::nullopt;
     }
-    if (!m_alt_alone) return std::nullopt;
-    m_alt_alone = false;
+    if (!std::exchange(m_alt_alone, false) || event.ctrl) return std::nullopt;
     return 0;
   }
   if (!down) return std::nullopt;

@@ -2,7 +2,8 @@
 // The keys that belong to the window's frame while the page has the
 // keyboard. The engine reports them as accelerator keys and, left alone,
 // gives them to the page only (WebView2Feedback #336, #2466, #3840):
-// Alt pressed and released alone, and F10, enter the menu bar; Alt+Space
+// Alt pressed and released alone (not AltGr, which is Ctrl with Alt),
+// and F10, enter the menu bar; Alt+Space
 // opens the window's system menu; Alt with a letter opens the bar's menu
 // with that access key, when there is one (otherwise it stays the
 // page's). Each is handed to the frame as the system would, a

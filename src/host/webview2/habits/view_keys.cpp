@@ -13,7 +13,9 @@ HRESULT ViewKeys::on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
   event.shift = held(VK_SHIFT);
   event.alt = held(VK_MENU);
   if (const auto frame_key = m_menu_keys.frame_key(event)) {
-    args->put_Handled(TRUE);
+    // A key marked handled never reaches the page: Alt's release stays
+    // the page's, which had its press, or the page would hold Alt down.
+    if (is_key_down(event)) args->put_Handled(TRUE);
     // Posted: the menu's loop runs after this handler has returned.
     PostMessageW(m_hooks.window, WM_SYSCOMMAND, SC_KEYMENU, *frame_key);
     return S_OK;

@@ -30,6 +30,8 @@ class ViewKeys {
  public:
   explicit ViewKeys(ViewKeyHooks hooks) : m_hooks(std::move(hooks)), m_menu_keys(m_hooks.has_mnemonic) {}
   HRESULT on_key(ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+  // The keyboard left the view, or came back to it: an Alt pressed before
+  // then is no Alt alone.
   void reset() { m_menu_keys.reset(); }
 
  private:

@@ -12,6 +12,7 @@ WindowClosing::~WindowClosing() {
   KillTimer(m_window, page_timer_id);
   KillTimer(m_window, departure_timer_id);
   KillTimer(m_window, upload_timer_id);
+  KillTimer(m_window, write_timer_id);
 }
 
 void WindowClosing::act(CloseDecision::Next next) {
@@ -56,7 +57,17 @@ void WindowClosing::departed() {
 void WindowClosing::close_once() {
   KillTimer(m_window, departure_timer_id);
   KillTimer(m_window, upload_timer_id);
-  if (std::exchange(m_closed, true)) return;
+  if (m_closed) return;
+  if (m_holding_session && m_writing && m_writing()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_writes_waited_from == std::chrono::steady_clock::time_point{}) m_writes_waited_from = now;
+    if (now - m_writes_waited_from < write_patience) {
+      SetTimer(m_window, write_timer_id, upload_check_ms, nullptr);
+      return;
+    }
+  }
+  KillTimer(m_window, write_timer_id);
+  m_closed = true;
   m_later([close = m_close_now] { close(); });
 }
 
@@ -81,6 +92,7 @@ void WindowClosing::timer(UINT_PTR id) {
     return departed();
   }
   if (id == upload_timer_id) return departed();
+  if (id == write_timer_id) return close_once();
   if (id != page_timer_id) return;
   KillTimer(m_window, page_timer_id);
   if (m_decision.asking_page()) act(m_decision.page_silent());
@@ -91,8 +103,27 @@ void WindowClosing::ask_user() {
     const auto alive = self.lock();
     if (!alive) return;
     WindowClosing& closing = **alive;
-    closing.act(closing.m_decision.user_answered(closing.m_ask(closing.m_window)));
+    const bool quit = closing.m_ask(closing.m_window);
+    if (!quit && std::exchange(closing.m_holding_session, false) && closing.m_hold) {
+      closing.m_hold(closing.m_window, false);
+    }
+    closing.act(closing.m_decision.user_answered(quit));
   });
+}
+
+void WindowClosing::session_ending() {
+  if (!std::exchange(m_holding_session, true) && m_hold) m_hold(m_window, true);
+  m_later([self = std::weak_ptr<WindowClosing*>(m_self)] {
+    if (const auto alive = self.lock()) (*alive)->requested();
+  });
+}
+
+void WindowClosing::hold_session_end(HWND window, bool hold) {
+  if (hold) {
+    ShutdownBlockReasonCreate(window, session_block_reason);
+  } else {
+    ShutdownBlockReasonDestroy(window);
+  }
 }
 
 bool WindowClosing::ask_quit_without_saving(HWND window) {

@@ -243,7 +243,9 @@ int run_application(std::span<const EmbeddedFile> pages) {
           browser->fit(client);
           // The keyboard is the page's from the start, not from its first click.
           if (GetForegroundWindow() == window.handle()) browser->focus();
-          closing = std::make_unique<WindowClosing>(*browser, window.handle(), later.poster(), close_window);
+          closing = std::make_unique<WindowClosing>(
+              *browser, window.handle(), later.poster(), close_window, WindowClosing::ask_quit_without_saving,
+              WindowClosing::hold_session_end, [&files] { return files.busy(); });
           // The root of the embedded origin itself, which serves the loader page.
           browser->navigate(std::string(embedded_root) + "/");
         });
@@ -254,12 +256,9 @@ int run_application(std::span<const EmbeddedFile> pages) {
   // told why the program holds it, and the saves already sent are
   // finished before the session ends.
   window.set_session_events(
-      [&closing, &window, &later](LPARAM flags) {
+      [&closing](LPARAM flags) {
         if (!closing || (flags & ENDSESSION_CRITICAL) != 0) return true;
-        ShutdownBlockReasonCreate(window.handle(), session_block_reason);
-        later.post([&closing] {
-          if (closing) closing->requested();
-        });
+        closing->session_ending();
         return false;
       },
       [&files](bool ending) {

@@ -18,7 +18,4 @@ inline constexpr std::chrono::seconds session_end_patience{20};
 // true when it emptied.
 bool drain_before_session_end(const SerialWorkQueue& files, std::chrono::milliseconds bound);
 
-// What the system shows beside the program while it finishes its work.
-inline constexpr const wchar_t* session_block_reason = L"Brindlex Vellumory termine les enregistrements en cours.";
-
 }  // namespace brindlex::windows
