@@ -3,6 +3,7 @@
 // for byte, accept replaces it whole, and a transfer that breaks off
 // leaves the old file and no partial file behind.
 #include "desktop_window_test.hpp"
+#include "harness/accessibility_tree.hpp"
 
 namespace brindlex::integration {
 namespace {
@@ -17,7 +18,14 @@ enum class Answer { cancel, accept };
 // A page script that starts a download of "export.csv" holding
 // `new_content` once it has reported.
 std::string download_script(Kind kind) {
-  const std::string common = "const content = " + js(new_content) + ";\nawait t.report({ who: 'ready' });\n";
+  // The page says when it loses the focus, and when it has it back.
+  const std::string common = "const content = " + js(new_content) + ";\n" + R"JS(
+    addEventListener("blur", () => {
+      t.report({ who: "blur" });
+      addEventListener("focus", () => t.report({ who: "focus back" }), { once: true });
+    });
+    await t.report({ who: 'ready' });
+  )JS";
   switch (kind) {
     case Kind::attachment: return common + "location.href = '/export';\n";
     case Kind::blob:
@@ -63,9 +71,9 @@ class DownloadIntegration : public DesktopWindowTest {
 
   // Starts the program on a page that downloads, and returns the save
   // dialog once it has the focus.
-  std::optional<WindowId> start_download(Kind kind) {
+  std::optional<WindowId> start_download(Kind kind, const Environment& more_environment = {}) {
     trusted->serve("/app", trusted_page(download_script(kind)));
-    start_program(trusted->url("/app"));
+    start_program(trusted->url("/app"), real_program(), more_environment);
     if (!await_report("ready")) return std::nullopt;
     const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
     const auto chooser = watch->await_shown([&](WindowId w) { return watch->role(w) == chooser_role; },
@@ -166,6 +174,51 @@ TEST_F(DownloadIntegration, BrokenTransferLeavesTheOldFileAndNoPartialFile) {
   EXPECT_TRUE(read_file(existing) == old_content) << "the old file now holds " << read_file(existing).size()
                                                   << " bytes";
   EXPECT_FALSE(program->has_exited());
+}
+
+// A screen reader hears a row when it comes and when it ends: the row is
+// a notification, shown again at its end, and its bar is named after the
+// file. Fermer gives the focus back to the page, and reading the tree
+// raises no warning in the program.
+TEST_F(DownloadIntegration, RowIsAnnouncedAndGivesTheFocusBackToThePage) {
+  bus->start_accessibility_bus();
+  const std::string large(1 << 20, 'x');
+  trusted->respond("/export", Response{.body = large,
+                                       .content_type = "text/csv",
+                                       .headers = {{"Content-Disposition", "attachment; filename=\"export.csv\""}},
+                                       .hold_after = large.size() / 2});
+  const auto chooser = start_download(Kind::attachment, with_accessibility());
+  ASSERT_TRUE(chooser);
+  ASSERT_NO_FATAL_FAILURE(accept_and_replace(*chooser));
+
+  const AccessibilityTree tree(program_env(std::nullopt));
+  const auto row_saying = [](std::string_view text) {
+    return [text](const AccessibleNode& node) {
+      return node.at("role") == "notification" && has_state(node, "showing") &&
+             names_below(node).find(text) != std::string::npos;
+    };
+  };
+  const auto running = tree.await(row_saying("export.csv"), step_deadline());
+  ASSERT_TRUE(running) << "no notification for the download in\n" << tree.outline();
+  const auto* bar = find_node(*running, [](const AccessibleNode& node) { return node.at("role") == "progress bar"; });
+  ASSERT_TRUE(bar) << names_below(*running);
+  EXPECT_EQ(bar->at("name"), "Téléchargement de « export.csv »");
+
+  trusted->drop_held();
+  const auto failed = tree.await(row_saying("Échec du téléchargement de « export.csv »"), step_deadline());
+  ASSERT_TRUE(failed) << "the end was not shown as a notification";
+  EXPECT_FALSE(find_node(*failed, [](const AccessibleNode& node) { return node.at("role") == "progress bar" &&
+                                                                           has_state(node, "showing"); }));
+
+  // The save dialog took the focus from the page, which had it again
+  // when it closed.
+  ASSERT_TRUE(await_report("blur"));
+  ASSERT_TRUE(await_report("focus back"));
+  reports.clear();
+  ASSERT_TRUE(tree.press("Fermer"));
+  ASSERT_TRUE(await_report("blur")) << "Fermer did not take the focus";
+  EXPECT_TRUE(await_report("focus back")) << "the page did not get the focus back";
+  EXPECT_EQ(program_output().find("CRITICAL"), std::string::npos) << program_output();
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+# Prints, as one line of JSON, the accessibility trees of the applications
+# named on the command line, as a screen reader reads them over AT-SPI:
+# each node's role, name, states, object attributes and children.
+# With --press NAME first, it instead presses the first showing button of
+# that name as a keyboard user does, focus first, then its first action
+# (what a screen reader's "activate" does), and prints whether it found one.
+import json
+import sys
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+# Deep enough for the web view's document; a cycle or a huge tree stops here.
+MAX_DEPTH = 40
+
+
+def node(accessible, depth):
+    states = accessible.get_state_set().get_states()
+    result = {
+        "role": accessible.get_role_name(),
+        "name": accessible.get_name() or "",
+        "states": sorted(Atspi.StateType(s).value_nick for s in states),
+        "attributes": accessible.get_attributes() or {},
+        "children": [],
+    }
+    if depth < MAX_DEPTH:
+        for index in range(accessible.get_child_count()):
+            child = accessible.get_child_at_index(index)
+            if child is not None:
+                result["children"].append(node(child, depth + 1))
+    return result
+
+
+def press(accessible, name, depth):
+    if (accessible.get_role() == Atspi.Role.PUSH_BUTTON and accessible.get_name() == name
+            and accessible.get_state_set().contains(Atspi.StateType.SHOWING)):
+        component = accessible.get_component_iface()
+        if component is not None:
+            component.grab_focus()
+        action = accessible.get_action_iface()
+        return action is not None and action.do_action(0)
+    if depth >= MAX_DEPTH:
+        return False
+    for index in range(accessible.get_child_count()):
+        child = accessible.get_child_at_index(index)
+        if child is not None and press(child, name, depth + 1):
+            return True
+    return False
+
+
+def main():
+    arguments = sys.argv[1:]
+    button = None
+    if arguments[:1] == ["--press"]:
+        button, arguments = arguments[1], arguments[2:]
+    wanted = set(arguments)
+    Atspi.set_timeout(5000, 15000)
+    desktop = Atspi.get_desktop(0)
+    trees = []
+    for index in range(desktop.get_child_count()):
+        application = desktop.get_child_at_index(index)
+        if application is None or application.get_name() not in wanted:
+            continue
+        try:
+            if button is not None:
+                if press(application, button, 0):
+                    print(json.dumps(True))
+                    return
+                continue
+            trees.append(node(application, 0))
+        except gi.repository.GLib.Error as error:
+            trees.append({"error": str(error)})
+    print(json.dumps(False if button is not None else trees))
+
+
+main()
