@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include "desktop_window_test.hpp"
+#include "harness/accessibility_tree.hpp"
 
 namespace brindlex::integration {
 namespace {
@@ -158,6 +159,32 @@ TEST_F(CloseIntegration, PageThatDoesNotAnswerCannotKeepTheWindow) {
   ASSERT_TRUE(status) << "the program did not end";
   EXPECT_TRUE(status->exited);
   EXPECT_EQ(status->code, 0);
+}
+
+// Closed while a large save is under way, the window says so: a screen
+// reader finds an alert named by its title, which has the focus.
+TEST_F(CloseIntegration, SavingNoticeIsAnAlertWithTheFocus) {
+  bus->start_accessibility_bus();
+  const std::filesystem::path saved = home->files() / "classeur.md";
+  trusted->serve("/app", trusted_page(R"JS(
+    const content = "nouvelle ligne de classeur\n".repeat(8 << 20);
+    const saved = t.call("write_text_file", { path: )JS" + js(saved.string()) + R"JS(, content });
+    await t.report({ who: "saving" });
+    await saved;
+  )JS"));
+  start_program(trusted->url("/app"), real_program(), with_accessibility());
+  ASSERT_TRUE(await_report("saving"));
+  program->signal(SIGTERM);
+
+  const AccessibilityTree tree(program_env(std::nullopt));
+  const auto notice = tree.await([](const AccessibleNode& node) {
+    return node.at("role") == "alert" && node.at("name") == "Enregistrement en cours…" && has_state(node, "showing");
+  }, Deadline(20s));
+  ASSERT_TRUE(notice) << "no alert for the saving notice in\n" << tree.outline();
+  EXPECT_TRUE(has_state(*notice, "focused")) << notice->dump();
+  const auto status = program->wait(Deadline(90s));
+  ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_EQ(program_output().find("CRITICAL"), std::string::npos) << program_output();
 }
 
 }  // namespace

@@ -21,8 +21,15 @@ GtkWidget* styled_label(const char* text, const char* style_class) {
 
 }  // namespace
 
-SavingNotice::SavingNotice(GtkOverlay* overlay) {
+SavingNotice::SavingNotice(GtkOverlay* overlay) : m_page(gtk_bin_get_child(GTK_BIN(overlay))) {
   m_panel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  // An alert, named by its title, which screen readers speak when it takes
+  // the focus.
+  AtkObject* accessible = gtk_widget_get_accessible(m_panel);
+  atk_object_set_role(accessible, ATK_ROLE_ALERT);
+  atk_object_set_name(accessible, title);
+  atk_object_set_description(accessible, explanation);
+  gtk_widget_set_can_focus(m_panel, TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(m_panel), "brindlex-saving");
   const auto provider = adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(provider.get(), panel_style, -1, nullptr);
@@ -48,6 +55,10 @@ SavingNotice::SavingNotice(GtkOverlay* overlay) {
 void SavingNotice::show() {
   gtk_spinner_start(m_spinner);
   gtk_widget_show(m_panel);
+  // The page it covers is out of reach of the keyboard and the pointer
+  // meanwhile, as it is out of sight.
+  if (m_page != nullptr) gtk_widget_set_sensitive(m_page, FALSE);
+  gtk_widget_grab_focus(m_panel);
 }
 
 }  // namespace brindlex::host

@@ -1,6 +1,6 @@
 #pragma once
 // What the window shows while closing waits for a save already under way:
-// the user sees why it has not gone yet.
+// the user sees why it has not gone yet, and a screen reader says so.
 
 #include <gtk/gtk.h>
 
@@ -18,6 +18,7 @@ class SavingNotice {
   static constexpr const char* explanation = "La fenêtre se fermera dès que l'enregistrement sera terminé.";
 
  private:
+  GtkWidget* m_page;  // the overlay's web view
   GtkWidget* m_panel;
   GtkSpinner* m_spinner;
 };
