@@ -18,19 +18,27 @@ MAX_DEPTH = 40
 
 
 def node(accessible, depth):
-    states = accessible.get_state_set().get_states()
-    result = {
-        "role": accessible.get_role_name(),
-        "name": accessible.get_name() or "",
-        "states": sorted(Atspi.StateType(s).value_nick for s in states),
-        "attributes": accessible.get_attributes() or {},
-        "children": [],
-    }
+    try:
+        states = accessible.get_state_set().get_states()
+        result = {
+            "role": accessible.get_role_name(),
+            "name": accessible.get_name() or "",
+            "states": sorted(Atspi.StateType(s).value_nick for s in states),
+            "attributes": accessible.get_attributes() or {},
+            "children": [],
+        }
+    except gi.repository.GLib.Error as error:
+        # A part that does not answer (a web process held by a page's
+        # dialog) is left out rather than the whole tree.
+        return {"error": str(error)}
     if depth < MAX_DEPTH:
-        for index in range(accessible.get_child_count()):
-            child = accessible.get_child_at_index(index)
-            if child is not None:
-                result["children"].append(node(child, depth + 1))
+        try:
+            for index in range(accessible.get_child_count()):
+                child = accessible.get_child_at_index(index)
+                if child is not None:
+                    result["children"].append(node(child, depth + 1))
+        except gi.repository.GLib.Error as error:
+            result["children"].append({"error": str(error)})
     return result
 
 
@@ -57,7 +65,7 @@ def main():
     if arguments[:1] == ["--press"]:
         button, arguments = arguments[1], arguments[2:]
     wanted = set(arguments)
-    Atspi.set_timeout(5000, 15000)
+    Atspi.set_timeout(2000, 15000)
     desktop = Atspi.get_desktop(0)
     trees = []
     for index in range(desktop.get_child_count()):

@@ -7,8 +7,8 @@
 namespace brindlex::host {
 namespace {
 
-// A finished download's row goes by itself after a while; a failure stays
-// until the user has seen it.
+// A finished download's row goes by itself after a while, unless it has
+// the focus; a failure stays until the user has seen it.
 constexpr guint done_row_lifetime_s = 15;
 
 constexpr const char* panel_style = R"CSS(
@@ -22,6 +22,11 @@ constexpr const char* panel_style = R"CSS(
 void announce_again(GtkWidget* row) {
   gtk_widget_hide(row);
   gtk_widget_show(row);
+}
+
+bool holds_focus(GtkWidget* row) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(row)));
+  return focus != nullptr && (focus == row || gtk_widget_is_ancestor(focus, row));
 }
 
 GtkWidget* text_button(const char* label) {
@@ -148,8 +153,11 @@ void DownloadPanel::show_done(Row* row, const std::string& text, const std::file
   gtk_widget_show(row->dismiss);
   announce_again(row->box);
   row->expiry = g_timeout_add_seconds(done_row_lifetime_s, +[](gpointer self) -> gboolean {
-    static_cast<Row*>(self)->expiry = 0;
-    remove(static_cast<Row*>(self));
+    auto* done = static_cast<Row*>(self);
+    // Not from under the keyboard of a user who is on it.
+    if (holds_focus(done->box)) return G_SOURCE_CONTINUE;
+    done->expiry = 0;
+    remove(done);
     return G_SOURCE_REMOVE;
   }, row);
 }
@@ -165,8 +173,7 @@ void DownloadPanel::show_failed(Row* row, const std::string& text) {
 
 void DownloadPanel::remove(Row* row) {
   // Focus in a widget that goes would land nowhere, out of the keyboard's reach.
-  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(row->box)));
-  const bool held_focus = focus != nullptr && (focus == row->box || gtk_widget_is_ancestor(focus, row->box));
+  const bool held_focus = holds_focus(row->box);
   GtkWidget* page = row->page;
   gtk_widget_destroy(row->box);
   if (held_focus) gtk_widget_grab_focus(page);
