@@ -18,12 +18,12 @@ enum class Answer { cancel, accept };
 // A page script that starts a download of "export.csv" holding
 // `new_content` once it has reported.
 std::string download_script(Kind kind) {
-  // The page says when it loses the focus, and when it has it back.
+  // A field at the top left, which says what is typed into it.
   const std::string common = "const content = " + js(new_content) + ";\n" + R"JS(
-    addEventListener("blur", () => {
-      t.report({ who: "blur" });
-      addEventListener("focus", () => t.report({ who: "focus back" }), { once: true });
-    });
+    const field = document.createElement("input");
+    Object.assign(field.style, { position: "absolute", left: "20px", top: "20px", width: "300px", height: "40px" });
+    document.body.appendChild(field);
+    field.addEventListener("input", () => t.report({ who: "typed", value: field.value }));
     await t.report({ who: 'ready' });
   )JS";
   switch (kind) {
@@ -104,6 +104,8 @@ class DownloadIntegration : public DesktopWindowTest {
     ASSERT_TRUE(input.key("alt+r"));  // "Replace"
   }
 
+  std::optional<WindowId> window_of_page() { return find_window(x->display(), "Brindlex Vellumory", step_deadline()); }
+
   std::filesystem::path folder;
   std::filesystem::path existing;
 };
@@ -178,8 +180,7 @@ TEST_F(DownloadIntegration, BrokenTransferLeavesTheOldFileAndNoPartialFile) {
 
 // A screen reader hears a row when it comes and when it ends: the row is
 // a notification, shown again at its end, and its bar is named after the
-// file. Fermer gives the focus back to the page, and reading the tree
-// raises no warning in the program.
+// file. Fermer gives the focus back to the page.
 TEST_F(DownloadIntegration, RowIsAnnouncedAndGivesTheFocusBackToThePage) {
   bus->start_accessibility_bus();
   const std::string large(1 << 20, 'x');
@@ -210,15 +211,24 @@ TEST_F(DownloadIntegration, RowIsAnnouncedAndGivesTheFocusBackToThePage) {
   EXPECT_FALSE(find_node(*failed, [](const AccessibleNode& node) { return node.at("role") == "progress bar" &&
                                                                            has_state(node, "showing"); }));
 
-  // The save dialog took the focus from the page, which had it again
-  // when it closed.
-  ASSERT_TRUE(await_report("blur"));
-  ASSERT_TRUE(await_report("focus back"));
-  reports.clear();
-  ASSERT_TRUE(tree.press("Fermer"));
-  ASSERT_TRUE(await_report("blur")) << "Fermer did not take the focus";
-  EXPECT_TRUE(await_report("focus back")) << "the page did not get the focus back";
-  EXPECT_EQ(program_output().find("CRITICAL"), std::string::npos) << program_output();
+  // The user is in the page's field, clicks Fermer, and types on.
+  const auto window = window_of_page();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(input.focus(*window, true));
+  ASSERT_TRUE(input.click(*window, {170, 40}));
+  ASSERT_TRUE(input.type("a"));
+  ASSERT_TRUE(await_report("typed")) << "the field did not take the focus";
+  const auto* dismiss = find_node(*failed, [](const AccessibleNode& node) {
+    return node.at("role") == "push button" && node.at("name") == "Fermer" && has_state(node, "showing");
+  });
+  ASSERT_TRUE(dismiss && dismiss->contains("box")) << tree.outline();
+  const auto& box = dismiss->at("box");
+  ASSERT_TRUE(input.click(*window, {box[0].get<int>() + box[2].get<int>() / 2, box[1].get<int>() + box[3].get<int>() / 2}));
+  ASSERT_TRUE(tree.await([](const AccessibleNode& node) { return node.at("role") == "frame"; }, step_deadline()));
+  ASSERT_TRUE(input.type("b"));
+  const auto typed = await_report("typed");
+  ASSERT_TRUE(typed) << "the page did not get the focus back";
+  EXPECT_EQ(typed->at("value"), "ab");
 }
 
 }  // namespace

@@ -35,12 +35,6 @@ std::optional<AccessibleNode> AccessibilityTree::await(const NodeTest& test, con
   return found;
 }
 
-bool AccessibilityTree::press(const std::string& name) const {
-  const auto result = support::run_tool({"/usr/bin/python3", BRINDLEX_ACCESSIBILITY_TREE_SCRIPT, "--press", name, program_name},
-                                        m_environment, Deadline(20s));
-  return result && result->status.exited && result->status.code == 0 && result->output.starts_with("true");
-}
-
 namespace {
 
 void outline_into(std::string& text, const AccessibleNode& node, int depth) {

@@ -6,7 +6,7 @@
 //
 // Each node: {"role", "name", "states": [...], "attributes": {...},
 // "children": [...]}, with AT-SPI's role and state names ("push button",
-// "focused").
+// "focused"), and for a button "box": [x, y, width, height] in its window.
 
 #include <nlohmann/json.hpp>
 
@@ -38,10 +38,6 @@ class AccessibilityTree {
   // The first node, depth first, that passes `test`, read again until one
   // does or the deadline passes.
   std::optional<AccessibleNode> await(const NodeTest& test, const Deadline& deadline) const;
-  // Presses the showing button named `name` as a keyboard user does,
-  // focus first;
-  // false when there is none.
-  bool press(const std::string& name) const;
   // What a failed test prints: every tree as indented "role «name» [states]" lines.
   std::string outline() const;
 

@@ -1,10 +1,8 @@
 #!/usr/bin/env python3
 # Prints, as one line of JSON, the accessibility trees of the applications
 # named on the command line, as a screen reader reads them over AT-SPI:
-# each node's role, name, states, object attributes and children.
-# With --press NAME first, it instead presses the first showing button of
-# that name as a keyboard user does, focus first, then its first action
-# (what a screen reader's "activate" does), and prints whether it found one.
+# each node's role, name, states, object attributes and children, and for
+# a button its place in its window ("box": x, y, width, height).
 import json
 import sys
 
@@ -27,6 +25,11 @@ def node(accessible, depth):
             "attributes": accessible.get_attributes() or {},
             "children": [],
         }
+        if accessible.get_role() == Atspi.Role.PUSH_BUTTON:
+            component = accessible.get_component_iface()
+            if component is not None:
+                box = component.get_extents(Atspi.CoordType.WINDOW)
+                result["box"] = [box.x, box.y, box.width, box.height]
     except gi.repository.GLib.Error as error:
         # A part that does not answer (a web process held by a page's
         # dialog) is left out rather than the whole tree.
@@ -42,29 +45,8 @@ def node(accessible, depth):
     return result
 
 
-def press(accessible, name, depth):
-    if (accessible.get_role() == Atspi.Role.PUSH_BUTTON and accessible.get_name() == name
-            and accessible.get_state_set().contains(Atspi.StateType.SHOWING)):
-        component = accessible.get_component_iface()
-        if component is not None:
-            component.grab_focus()
-        action = accessible.get_action_iface()
-        return action is not None and action.do_action(0)
-    if depth >= MAX_DEPTH:
-        return False
-    for index in range(accessible.get_child_count()):
-        child = accessible.get_child_at_index(index)
-        if child is not None and press(child, name, depth + 1):
-            return True
-    return False
-
-
 def main():
-    arguments = sys.argv[1:]
-    button = None
-    if arguments[:1] == ["--press"]:
-        button, arguments = arguments[1], arguments[2:]
-    wanted = set(arguments)
+    wanted = set(sys.argv[1:])
     Atspi.set_timeout(2000, 15000)
     desktop = Atspi.get_desktop(0)
     trees = []
@@ -73,15 +55,10 @@ def main():
         if application is None or application.get_name() not in wanted:
             continue
         try:
-            if button is not None:
-                if press(application, button, 0):
-                    print(json.dumps(True))
-                    return
-                continue
             trees.append(node(application, 0))
         except gi.repository.GLib.Error as error:
             trees.append({"error": str(error)})
-    print(json.dumps(False if button is not None else trees))
+    print(json.dumps(trees))
 
 
 main()
