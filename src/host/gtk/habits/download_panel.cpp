@@ -172,11 +172,11 @@ void DownloadPanel::show_failed(Row* row, const std::string& text) {
 }
 
 void DownloadPanel::remove(Row* row) {
-  // Focus in a widget that goes would land nowhere, out of the keyboard's reach.
-  const bool held_focus = holds_focus(row->box);
-  GtkWidget* page = row->page;
+  // Focus in a widget that goes would land nowhere, out of the keyboard's
+  // reach; it moves before the row goes, so that nothing is told of focus
+  // on a widget that is gone.
+  if (holds_focus(row->box)) gtk_widget_grab_focus(row->page);
   gtk_widget_destroy(row->box);
-  if (held_focus) gtk_widget_grab_focus(page);
 }
 
 }  // namespace brindlex::host
