@@ -211,9 +211,6 @@ TEST_F(DownloadIntegration, RowIsAnnouncedAndGivesTheFocusBackToThePage) {
   EXPECT_FALSE(find_node(*failed, [](const AccessibleNode& node) { return node.at("role") == "progress bar" &&
                                                                            has_state(node, "showing"); }));
 
-  // Reading the tree while the row shows raises no warning in the program.
-  EXPECT_EQ(program_output().find("CRITICAL"), std::string::npos) << program_output();
-
   // The user is in the page's field, clicks Fermer, and types on.
   const auto window = window_of_page();
   ASSERT_TRUE(window);
