@@ -16,6 +16,8 @@ packages=(
   bubblewrap xdg-dbus-proxy
   # integration and system tests
   xvfb xauth xdotool xclip x11-utils openbox dbus dbus-x11 at-spi2-core openssl
+  # the accessibility tree as a screen reader reads it; a headless Wayland compositor
+  python3-gi gir1.2-atspi-2.0 weston
   desktop-file-utils xdg-utils appstream
   # packaging and Windows resources checks
   dpkg-dev file binutils-mingw-w64-x86-64

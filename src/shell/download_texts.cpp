@@ -49,6 +49,8 @@ std::string download_progress_text(std::string_view name, std::optional<double> 
   return text + byte_size_text(received) + " reçus";
 }
 
+std::string download_bar_name(std::string_view name) { return "Téléchargement de " + quoted(name); }
+
 std::string download_done_text(std::string_view name) { return "Téléchargement terminé : " + quoted(name); }
 
 std::string download_failed_text(std::string_view name, DownloadProblem problem) {

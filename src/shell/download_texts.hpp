@@ -22,6 +22,8 @@ std::string byte_size_text(std::uint64_t bytes);
 std::string download_progress_text(std::string_view name, std::optional<double> fraction, std::uint64_t received);
 
 std::string download_done_text(std::string_view name);
+// What a screen reader calls the row's progress bar.
+std::string download_bar_name(std::string_view name);
 std::string download_failed_text(std::string_view name, DownloadProblem problem);
 // The move into place failed with the system's error `code` (errno).
 std::string download_not_saved_text(std::string_view name, int code);

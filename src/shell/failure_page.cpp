@@ -7,6 +7,11 @@
 #include "bridge/origin.hpp"
 
 namespace brindlex {
+namespace {
+
+constexpr std::array retry_delays{2, 4, 8, 15, 30, 60};
+
+}  // namespace
 
 bool is_failure_page(std::string_view uri) {
   const std::string prefix = std::string(embedded_root) + std::string(failure_page_path);
@@ -23,21 +28,25 @@ void write_failure_page(std::string& html, const FailurePage& page) {
       {"address", page.address},
       {"action", page.action},
       {"retry_in", page.retry_in ? nlohmann::json(*page.retry_in) : nlohmann::json()},
+      {"retry_then", page.retry_then},
       {"countdown", page.countdown},
   };
   write_script_slots(html, failure_page_slot, script_literal(data));
 }
 
 int retry_delay_seconds(int failures_in_a_row) {
-  static constexpr std::array delays{2, 4, 8, 15, 30, 60};
-  const auto index = static_cast<std::size_t>(std::clamp(failures_in_a_row, 0, static_cast<int>(delays.size()) - 1));
-  return delays[index];
+  const auto index =
+      static_cast<std::size_t>(std::clamp(failures_in_a_row, 0, static_cast<int>(retry_delays.size()) - 1));
+  return retry_delays[index];
 }
 
 FailurePage load_failure_page(const LoadFailure& failure, std::string address, int failures_in_a_row) {
   FailurePage page{failure.title, failure.reason, failure.detail, std::move(address), "Réessayer"};
   if (failure.retry_by_itself) {
     page.retry_in = retry_delay_seconds(failures_in_a_row);
+    for (int later = std::max(failures_in_a_row, 0) + 1; later < static_cast<int>(retry_delays.size()); ++later) {
+      page.retry_then.push_back(retry_delay_seconds(later));
+    }
     page.countdown = "Nouvel essai automatique dans";
   }
   return page;

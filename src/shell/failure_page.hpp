@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/load_failure.hpp"
 
@@ -26,8 +27,9 @@ struct FailurePage {
   std::string detail{};
   std::string address{};         // what the button and the automatic retry load
   std::string action{};          // the button's label
-  std::optional<int> retry_in{}; // seconds before loading `address` by itself
+  std::optional<int> retry_in{}; // seconds before trying `address` by itself
   std::string countdown{};       // the words that "<n> s…" follows meanwhile
+  std::vector<int> retry_then{}; // the waits after a try the server did not answer; the last one repeats
 };
 
 bool is_failure_page(std::string_view uri);
@@ -41,7 +43,8 @@ void write_failure_page(std::string& html, const FailurePage& page);
 int retry_delay_seconds(int failures_in_a_row);
 
 // The page for a load of `address` that failed, after `failures_in_a_row`
-// earlier failures of the same address.
+// earlier failures of the same address. The page asks the server in the
+// background at each try and loads `address` only once it answers.
 FailurePage load_failure_page(const LoadFailure& failure, std::string address, int failures_in_a_row);
 
 }  // namespace brindlex

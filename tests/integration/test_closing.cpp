@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include "desktop_window_test.hpp"
+#include "harness/accessibility_tree.hpp"
 
 namespace brindlex::integration {
 namespace {
@@ -39,9 +40,9 @@ class CloseIntegration : public DesktopWindowTest {
  protected:
   // Starts the program on the page and types `text` into its field, which
   // also gives the page the user's attention that beforeunload needs.
-  void open_page_and_type(const std::string& script, std::string_view text) {
+  void open_page_and_type(const std::string& script, std::string_view text, const Environment& more_environment = {}) {
     trusted->serve("/app", trusted_page(script));
-    start_program(trusted->url("/app"));
+    start_program(trusted->url("/app"), real_program(), more_environment);
     ASSERT_TRUE(await_report("ready"));
     window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
     ASSERT_TRUE(window);
@@ -158,6 +159,52 @@ TEST_F(CloseIntegration, PageThatDoesNotAnswerCannotKeepTheWindow) {
   ASSERT_TRUE(status) << "the program did not end";
   EXPECT_TRUE(status->exited);
   EXPECT_EQ(status->code, 0);
+}
+
+// A screen reader hears the question as an alert named by its title, with
+// its default button focused.
+TEST_F(CloseIntegration, QuestionIsAnAlertNamedByItsTitle) {
+  bus->start_accessibility_bus();
+  ASSERT_NO_FATAL_FAILURE(open_page_and_type(page_script(trusted->url("/report"), true), "abc", with_accessibility()));
+  ASSERT_NO_FATAL_FAILURE(request(Close::window_manager));
+  ASSERT_TRUE(question()) << "no question";
+  const AccessibilityTree tree(program_env(std::nullopt));
+  const auto asked = tree.await([](const AccessibleNode& node) {
+    return node.at("role") == "alert" && has_state(node, "showing") && has_state(node, "modal");
+  }, step_deadline());
+  ASSERT_TRUE(asked) << tree.outline();
+  EXPECT_EQ(asked->at("name"), "Brindlex Vellumory");
+  const auto* stay = find_node(*asked, [](const AccessibleNode& node) {
+    return node.at("role") == "push button" && has_state(node, "focused");
+  });
+  ASSERT_TRUE(stay) << tree.outline();
+  EXPECT_EQ(stay->at("name"), "Rester");
+}
+
+// Closed while a large save is under way, the window says so: a screen
+// reader finds an alert named by its title, which has the focus.
+TEST_F(CloseIntegration, SavingNoticeIsAnAlertWithTheFocus) {
+  bus->start_accessibility_bus();
+  const std::filesystem::path saved = home->files() / "classeur.md";
+  trusted->serve("/app", trusted_page(R"JS(
+    const content = "nouvelle ligne de classeur\n".repeat(8 << 20);
+    const saved = t.call("write_text_file", { path: )JS" + js(saved.string()) + R"JS(, content });
+    await t.report({ who: "saving" });
+    await saved;
+  )JS"));
+  start_program(trusted->url("/app"), real_program(), with_accessibility());
+  ASSERT_TRUE(await_report("saving"));
+  program->signal(SIGTERM);
+
+  const AccessibilityTree tree(program_env(std::nullopt));
+  const auto notice = tree.await([](const AccessibleNode& node) {
+    return node.at("role") == "alert" && node.at("name") == "Enregistrement en cours…" && has_state(node, "showing");
+  }, Deadline(20s));
+  ASSERT_TRUE(notice) << "no alert for the saving notice in\n" << tree.outline();
+  EXPECT_TRUE(has_state(*notice, "focused")) << notice->dump();
+  const auto status = program->wait(Deadline(90s));
+  ASSERT_TRUE(status) << "the program did not end";
+  EXPECT_EQ(program_output().find("CRITICAL"), std::string::npos) << program_output();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // for byte, accept replaces it whole, and a transfer that breaks off
 // leaves the old file and no partial file behind.
 #include "desktop_window_test.hpp"
+#include "harness/accessibility_tree.hpp"
 
 namespace brindlex::integration {
 namespace {
@@ -17,7 +18,14 @@ enum class Answer { cancel, accept };
 // A page script that starts a download of "export.csv" holding
 // `new_content` once it has reported.
 std::string download_script(Kind kind) {
-  const std::string common = "const content = " + js(new_content) + ";\nawait t.report({ who: 'ready' });\n";
+  // A field at the top left, which says what is typed into it.
+  const std::string common = "const content = " + js(new_content) + ";\n" + R"JS(
+    const field = document.createElement("input");
+    Object.assign(field.style, { position: "absolute", left: "20px", top: "20px", width: "300px", height: "40px" });
+    document.body.appendChild(field);
+    field.addEventListener("input", () => t.report({ who: "typed", value: field.value }));
+    await t.report({ who: 'ready' });
+  )JS";
   switch (kind) {
     case Kind::attachment: return common + "location.href = '/export';\n";
     case Kind::blob:
@@ -63,9 +71,9 @@ class DownloadIntegration : public DesktopWindowTest {
 
   // Starts the program on a page that downloads, and returns the save
   // dialog once it has the focus.
-  std::optional<WindowId> start_download(Kind kind) {
+  std::optional<WindowId> start_download(Kind kind, const Environment& more_environment = {}) {
     trusted->serve("/app", trusted_page(download_script(kind)));
-    start_program(trusted->url("/app"));
+    start_program(trusted->url("/app"), real_program(), more_environment);
     if (!await_report("ready")) return std::nullopt;
     const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
     const auto chooser = watch->await_shown([&](WindowId w) { return watch->role(w) == chooser_role; },
@@ -95,6 +103,8 @@ class DownloadIntegration : public DesktopWindowTest {
     ASSERT_TRUE(input.focus(*confirmation, true));
     ASSERT_TRUE(input.key("alt+r"));  // "Replace"
   }
+
+  std::optional<WindowId> window_of_page() { return find_window(x->display(), "Brindlex Vellumory", step_deadline()); }
 
   std::filesystem::path folder;
   std::filesystem::path existing;
@@ -203,6 +213,59 @@ TEST_F(DownloadIntegration, ABurstAsksOnceAndAStrangerUnaskedNever) {
   EXPECT_FALSE(watch->await_shown(is_chooser, Deadline(3s))) << "another save dialog came after the first";
   EXPECT_EQ(names_in(folder), std::vector<std::string>{"export.csv"});
   EXPECT_FALSE(program->has_exited());
+}
+
+// A screen reader hears a row when it comes and when it ends: the row is
+// a notification, shown again at its end, and its bar is named after the
+// file. Fermer gives the focus back to the page.
+TEST_F(DownloadIntegration, RowIsAnnouncedAndGivesTheFocusBackToThePage) {
+  bus->start_accessibility_bus();
+  const std::string large(1 << 20, 'x');
+  trusted->respond("/export", Response{.body = large,
+                                       .content_type = "text/csv",
+                                       .headers = {{"Content-Disposition", "attachment; filename=\"export.csv\""}},
+                                       .hold_after = large.size() / 2});
+  const auto chooser = start_download(Kind::attachment, with_accessibility());
+  ASSERT_TRUE(chooser);
+  ASSERT_NO_FATAL_FAILURE(accept_and_replace(*chooser));
+
+  const AccessibilityTree tree(program_env(std::nullopt));
+  const auto row_saying = [](std::string_view text) {
+    return [text](const AccessibleNode& node) {
+      return node.at("role") == "notification" && has_state(node, "showing") &&
+             names_below(node).find(text) != std::string::npos;
+    };
+  };
+  const auto running = tree.await(row_saying("export.csv"), step_deadline());
+  ASSERT_TRUE(running) << "no notification for the download in\n" << tree.outline();
+  const auto* bar = find_node(*running, [](const AccessibleNode& node) { return node.at("role") == "progress bar"; });
+  ASSERT_TRUE(bar) << names_below(*running);
+  EXPECT_EQ(bar->at("name"), "Téléchargement de « export.csv »");
+
+  trusted->drop_held();
+  const auto failed = tree.await(row_saying("Échec du téléchargement de « export.csv »"), step_deadline());
+  ASSERT_TRUE(failed) << "the end was not shown as a notification";
+  EXPECT_FALSE(find_node(*failed, [](const AccessibleNode& node) { return node.at("role") == "progress bar" &&
+                                                                           has_state(node, "showing"); }));
+
+  // The user is in the page's field, clicks Fermer, and types on.
+  const auto window = window_of_page();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(input.focus(*window, true));
+  ASSERT_TRUE(input.click(*window, {170, 40}));
+  ASSERT_TRUE(input.type("a"));
+  ASSERT_TRUE(await_report("typed")) << "the field did not take the focus";
+  const auto* dismiss = find_node(*failed, [](const AccessibleNode& node) {
+    return node.at("role") == "push button" && node.at("name") == "Fermer" && has_state(node, "showing");
+  });
+  ASSERT_TRUE(dismiss && dismiss->contains("box")) << tree.outline();
+  const auto& box = dismiss->at("box");
+  ASSERT_TRUE(input.click(*window, {box[0].get<int>() + box[2].get<int>() / 2, box[1].get<int>() + box[3].get<int>() / 2}));
+  ASSERT_TRUE(tree.await([](const AccessibleNode& node) { return node.at("role") == "frame"; }, step_deadline()));
+  ASSERT_TRUE(input.type("b"));
+  const auto typed = await_report("typed");
+  ASSERT_TRUE(typed) << "the page did not get the focus back";
+  EXPECT_EQ(typed->at("value"), "ab");
 }
 
 }  // namespace

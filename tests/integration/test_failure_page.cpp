@@ -104,19 +104,36 @@ TEST_F(FailurePageIntegration, MadeUpAddressShowsNoneOfItsTextAndGoesNowhere) {
   EXPECT_TRUE(untrusted->requests().empty()) << "the made-up address was loaded";
 }
 
+// In the watching window: the countdown's seconds, and how many times it
+// started again (a try the server did not answer) since `since`.
+constexpr std::string_view count_tries = R"JS(
+  const seconds = () => {
+    const match = /(\d+) s…$/.exec(opener.document.getElementById("status").textContent);
+    return match ? Number(match[1]) : null;
+  };
+  const tries = async (count) => {
+    let last = seconds();
+    let seen = 0;
+    while (seen < count) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      const now = seconds();
+      if (now !== null && last !== null && now > last) seen += 1;
+      if (now !== null) last = now;
+    }
+  };
+)JS";
+
 TEST_F(FailurePageIntegration, ServerDownShowsTheProgramsTextsAndRetries) {
   // A port nothing listens on.
   const unsigned port = LoopbackServer(LoopbackServer::Host::ipv4, "probe", reports).port();
   const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/app";
-  ASSERT_NO_FATAL_FAILURE(watch_main_window_go_to(address, R"JS(
+  ASSERT_NO_FATAL_FAILURE(watch_main_window_go_to(address, std::string(count_tries) + R"JS(
     const first = await until(failurePage);
     await t.report({ who: "first", ...first });
-    // The page tried the address again by itself, failed, and the program
-    // filed the next one.
-    t.report({ who: "second", ...await until(() => {
-      const page = failurePage();
-      return page && page.search !== first.search ? page : null;
-    }) });
+    // The page tried the address again by itself, in the background, and
+    // shows the next wait.
+    await tries(1);
+    t.report({ who: "second", ...failurePage() });
   )JS"));
 
   const auto first = await_report("first");
@@ -137,6 +154,46 @@ TEST_F(FailurePageIntegration, ServerDownShowsTheProgramsTextsAndRetries) {
     EXPECT_EQ(page.at("title"), "Impossible de joindre le serveur — Brindlex Vellumory");
     EXPECT_TRUE(std::regex_match(page.at("search").get<std::string>(), std::regex("\\?page=[0-9a-f]{32}")));
   }
+}
+
+// While the server stays down the page is never loaded again: the focus
+// and the selection stay where the user put them, through two tries. Once
+// the server answers, the page loads it.
+TEST_F(FailurePageIntegration, TriesWithoutTakingTheUsersPlaceAndLoadsOnceTheServerAnswers) {
+  const unsigned port = LoopbackServer(LoopbackServer::Host::ipv4, "probe", reports).port();
+  const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/app";
+  ASSERT_NO_FATAL_FAILURE(watch_main_window_go_to(address, std::string(count_tries) + R"JS(
+    const first = await until(failurePage);
+    const d = opener.document;
+    // The button has the focus when the page comes (and Return works).
+    await until(() => d.activeElement === d.getElementById("action"));
+    // The user moves the focus off the button and selects the reason.
+    d.activeElement.blur();
+    opener.getSelection().selectAllChildren(d.getElementById("reason"));
+    opener.userWasHere = true;
+    await tries(2);
+    const status = d.getElementById("status");
+    t.report({ who: "after two tries", same_document: opener.userWasHere === true,
+               search: opener.location.search, first_search: first.search,
+               focus: d.activeElement === d.body ? "body" : d.activeElement.id,
+               selection: opener.getSelection().toString(), live: status.getAttribute("aria-live"),
+               role: status.getAttribute("role") });
+  )JS"));
+
+  const auto after = await_report("after two tries", Deadline(40s));
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->at("same_document").get<bool>()) << "the page was loaded again";
+  EXPECT_EQ(after->at("search"), after->at("first_search"));
+  EXPECT_EQ(after->at("focus"), "body") << "the focus was taken";
+  EXPECT_EQ(after->at("selection"),
+            "Le serveur refuse la connexion : il est peut-être arrêté ou en train de redémarrer.");
+  EXPECT_EQ(after->at("live"), "polite");
+  EXPECT_EQ(after->at("role"), "status");
+
+  // The server comes back on the same address.
+  LoopbackServer revived(LoopbackServer::Host::ipv4, "revived", reports, ServerOptions{.port = port});
+  revived.serve("/app", test_page(revived.url("/report"), "t.report({ who: 'application' });"));
+  EXPECT_TRUE(await_report("application", Deadline(60s))) << "the page did not load the application";
 }
 
 // The program files a page for any failed load, whatever its address;

@@ -40,6 +40,20 @@ TEST_F(WindowIntegration, OpensAt1280By800AndKeepsItsMinimumSize) {
   EXPECT_EQ(client.await_resize(*window, content_size, step_deadline()), minimum_size);
 }
 
+// The desktop shows the window with its entry's icon and name (dash,
+// overview, window switcher) when the window's class, which is also its
+// Wayland application id, is the entry's name.
+TEST_F(WindowIntegration, IsMatchedToItsDesktopEntry) {
+  trusted->serve("/app", trusted_page("t.report({ who: 'app' });"));
+  start_program(trusted->url("/app"));
+  ASSERT_TRUE(await_report("app"));
+  const auto window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(window);
+  const std::string entry = "brindlex-quorvy.desktop";
+  const std::string entry_id = entry.substr(0, entry.size() - std::string(".desktop").size());
+  EXPECT_EQ(XClient(x->display()).window_class(*window), (support::WindowClass{entry_id, entry_id}));
+}
+
 // At scale 2 the 1600×1000 screen is 800×500 logical pixels: less than the
 // minimum size. The window, frame included, still fits, and keeps its
 // place when the window manager maximizes it.

@@ -73,6 +73,15 @@ SizeHints XClient::normal_hints(WindowId window) {
   return result;
 }
 
+WindowClass XClient::window_class(WindowId window) {
+  XClassHint hint{};
+  if (XGetClassHint(m_display, window, &hint) == 0) return {};
+  WindowClass result{hint.res_name != nullptr ? hint.res_name : "", hint.res_class != nullptr ? hint.res_class : ""};
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return result;
+}
+
 void XClient::request_close(WindowId window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -4,6 +4,7 @@
 // would ask of it.
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "support/deadline.hpp"
@@ -28,6 +29,14 @@ struct ScreenArea {
   int height = 0;
 };
 
+// WM_CLASS: the instance and class names a desktop matches a window by.
+struct WindowClass {
+  std::string instance;
+  std::string name;
+  bool operator==(const WindowClass&) const = default;
+  friend void PrintTo(const WindowClass& value, std::ostream* out) { *out << value.instance << ", " << value.name; }
+};
+
 struct SizeHints {
   std::optional<WindowSize> minimum;  // PMinSize
   std::optional<WindowSize> maximum;  // PMaxSize
@@ -46,6 +55,7 @@ class XClient {
   ScreenArea framed_area(WindowId window);
   WindowSize screen_size();
   SizeHints normal_hints(WindowId window);
+  WindowClass window_class(WindowId window);
 
   // What a window manager's close button does: WM_DELETE_WINDOW.
   void request_close(WindowId window);

@@ -38,6 +38,7 @@ TEST(FailurePageData, NoTextOfThePageCanLeaveItsScript) {
                                                             {"address", page.address},
                                                             {"action", page.action},
                                                             {"retry_in", 8},
+                                                            {"retry_then", nlohmann::json::array()},
                                                             {"countdown", hostile}}));
 }
 
@@ -77,6 +78,8 @@ TEST(LoadFailurePage, RetriesByItselfOnlyWhereWaitingHelps) {
   EXPECT_EQ(third.detail, "détail");
   EXPECT_EQ(third.retry_in, retry_delay_seconds(2));
   EXPECT_EQ(third.countdown, "Nouvel essai automatique dans");
+  // The page goes on trying, with the waits that follow, until a minute.
+  EXPECT_EQ(third.retry_then, (std::vector<int>{retry_delay_seconds(3), retry_delay_seconds(4), 60}));
 
   LoadFailure scheme = refused;
   scheme.retry_by_itself = false;

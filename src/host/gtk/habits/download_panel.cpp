@@ -7,8 +7,8 @@
 namespace brindlex::host {
 namespace {
 
-// A finished download's row goes by itself after a while; a failure stays
-// until the user has seen it.
+// A finished download's row goes by itself after a while, unless it has
+// the focus; a failure stays until the user has seen it.
 constexpr guint done_row_lifetime_s = 15;
 
 constexpr const char* panel_style = R"CSS(
@@ -16,6 +16,18 @@ constexpr const char* panel_style = R"CSS(
                      padding: 10px 12px; box-shadow: 0 2px 6px rgba(0, 0, 0, 0.15); }
 .brindlex-download.failed { border-color: #cf222e; }
 )CSS";
+
+// Screen readers speak a notification when it comes on the screen: the
+// row is hidden and shown again, within one frame, to be heard anew.
+void announce_again(GtkWidget* row) {
+  gtk_widget_hide(row);
+  gtk_widget_show(row);
+}
+
+bool holds_focus(GtkWidget* row) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(row)));
+  return focus != nullptr && (focus == row || gtk_widget_is_ancestor(focus, row));
+}
 
 GtkWidget* text_button(const char* label) {
   GtkWidget* button = gtk_button_new_with_mnemonic(label);
@@ -33,6 +45,7 @@ class DownloadPanel::Row {
   GtkWidget* cancel;
   GtkWidget* open_folder;
   GtkWidget* dismiss;
+  GtkWidget* page;
   GObjectPtr<WebKitDownload> download;
   std::filesystem::path folder{};
   guint expiry = 0;
@@ -44,6 +57,7 @@ DownloadPanel::DownloadPanel(GtkOverlay* overlay) {
   gtk_widget_set_valign(m_rows, GTK_ALIGN_END);
   gtk_widget_set_margin_end(m_rows, 16);
   gtk_widget_set_margin_bottom(m_rows, 16);
+  m_page = gtk_bin_get_child(GTK_BIN(overlay));
   add_layer_over_page(overlay, m_rows);
   gtk_widget_show(m_rows);
 
@@ -53,10 +67,12 @@ DownloadPanel::DownloadPanel(GtkOverlay* overlay) {
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-DownloadPanel::Row* DownloadPanel::add(WebKitDownload* download) {
+DownloadPanel::Row* DownloadPanel::add(WebKitDownload* download, std::string_view name) {
   auto* row = new Row{};
   row->download = retain(download);
+  row->page = m_page;
   row->box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  atk_object_set_role(gtk_widget_get_accessible(row->box), ATK_ROLE_NOTIFICATION);
   gtk_style_context_add_class(gtk_widget_get_style_context(row->box), "brindlex-download");
   gtk_widget_set_size_request(row->box, 440, -1);
 
@@ -68,6 +84,7 @@ DownloadPanel::Row* DownloadPanel::add(WebKitDownload* download) {
   gtk_label_set_line_wrap(row->label, TRUE);
   gtk_label_set_max_width_chars(row->label, 48);
   row->bar = GTK_PROGRESS_BAR(gtk_progress_bar_new());
+  atk_object_set_name(gtk_widget_get_accessible(GTK_WIDGET(row->bar)), download_bar_name(name).c_str());
   gtk_container_add(GTK_CONTAINER(texts), GTK_WIDGET(row->label));
   gtk_container_add(GTK_CONTAINER(texts), GTK_WIDGET(row->bar));
 
@@ -76,6 +93,8 @@ DownloadPanel::Row* DownloadPanel::add(WebKitDownload* download) {
   row->dismiss = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_valign(row->dismiss, GTK_ALIGN_CENTER);
   gtk_widget_set_tooltip_text(row->dismiss, "Fermer");
+  // An icon button is otherwise named after its icon, in English.
+  atk_object_set_name(gtk_widget_get_accessible(row->dismiss), "Fermer");
   gtk_button_set_relief(GTK_BUTTON(row->dismiss), GTK_RELIEF_NONE);
 
   gtk_container_add(GTK_CONTAINER(row->box), texts);
@@ -132,9 +151,13 @@ void DownloadPanel::show_done(Row* row, const std::string& text, const std::file
   gtk_widget_hide(row->cancel);
   gtk_widget_show(row->open_folder);
   gtk_widget_show(row->dismiss);
+  announce_again(row->box);
   row->expiry = g_timeout_add_seconds(done_row_lifetime_s, +[](gpointer self) -> gboolean {
-    static_cast<Row*>(self)->expiry = 0;
-    remove(static_cast<Row*>(self));
+    auto* done = static_cast<Row*>(self);
+    // Not from under the keyboard of a user who is on it.
+    if (holds_focus(done->box)) return G_SOURCE_CONTINUE;
+    done->expiry = 0;
+    remove(done);
     return G_SOURCE_REMOVE;
   }, row);
 }
@@ -145,8 +168,15 @@ void DownloadPanel::show_failed(Row* row, const std::string& text) {
   gtk_widget_hide(GTK_WIDGET(row->bar));
   gtk_widget_hide(row->cancel);
   gtk_widget_show(row->dismiss);
+  announce_again(row->box);
 }
 
-void DownloadPanel::remove(Row* row) { gtk_widget_destroy(row->box); }
+void DownloadPanel::remove(Row* row) {
+  // Focus in a widget that goes would land nowhere, out of the keyboard's
+  // reach; it moves before the row goes, so that nothing is told of focus
+  // on a widget that is gone.
+  if (holds_focus(row->box)) gtk_widget_grab_focus(row->page);
+  gtk_widget_destroy(row->box);
+}
 
 }  // namespace brindlex::host

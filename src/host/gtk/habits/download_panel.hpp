@@ -1,7 +1,9 @@
 #pragma once
 // Downloads in the window: one row each at the bottom right, with the
 // name and percentage and a cancel button while it runs, then its end:
-// done (with "Ouvrir le dossier"), or failed.
+// done (with "Ouvrir le dossier"), or failed. Each row is a notification
+// for screen readers, shown anew at its end so that the end is heard too;
+// a row that goes gives the focus it held back to the page.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brindlex::host {
 
@@ -20,7 +23,7 @@ class DownloadPanel {
   // the panel's widgets; the returned pointer stays valid until the row is
   // dismissed, and a row kept is told its end only once.
   class Row;
-  Row* add(WebKitDownload* download);
+  Row* add(WebKitDownload* download, std::string_view name);
 
   static void show_progress(Row* row, const std::string& text, std::optional<double> fraction);
   static void show_done(Row* row, const std::string& text, const std::filesystem::path& folder);
@@ -29,6 +32,7 @@ class DownloadPanel {
 
  private:
   GtkWidget* m_rows;  // owned by the overlay
+  GtkWidget* m_page;  // the overlay's web view
 };
 
 }  // namespace brindlex::host

@@ -248,7 +248,7 @@ void Downloads::answered(WebKitDownload* download, const std::optional<std::file
 }
 
 void Downloads::show_row(Transfer& transfer) {
-  if (transfer.row == nullptr) transfer.row = m_panel.add(transfer.download.get());
+  if (transfer.row == nullptr) transfer.row = m_panel.add(transfer.download.get(), transfer.name);
   transfer.show_progress();
 }
 
@@ -258,7 +258,7 @@ void Downloads::finished(Transfer& transfer) {
     if (transfer.row != nullptr) DownloadPanel::remove(transfer.row);
     return forget(transfer);
   }
-  if (transfer.row == nullptr) transfer.row = m_panel.add(transfer.download.get());
+  if (transfer.row == nullptr) transfer.row = m_panel.add(transfer.download.get(), transfer.name);
   WebKitDownload* download = transfer.download.get();
   if (!transfer.problem &&
       !transfer_complete(announced_length(download), webkit_download_get_received_data_length(download))) {

@@ -159,6 +159,8 @@ void CloseGuard::ask_user() {
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(m_question), "%s",
                                            std::string(quit_explanation).c_str());
   gtk_window_set_title(GTK_WINDOW(m_question), std::string(product_name).c_str());
+  // Not GTK's "Question", which it names every question dialog.
+  atk_object_set_name(gtk_widget_get_accessible(m_question), std::string(product_name).c_str());
   GtkWidget* quit = gtk_dialog_add_button(GTK_DIALOG(m_question), ("_" + std::string(quit_label)).c_str(),
                                           quit_response);
   gtk_style_context_add_class(gtk_widget_get_style_context(quit), "destructive-action");

@@ -32,6 +32,7 @@
 #include "host/gtk/bridge/gtk_host_operations.hpp"
 #include "host/gtk/bridge/host_scripts.hpp"
 #include "host/gtk/bridge/image_table.hpp"
+#include "host/gtk/window/desktop_identity.hpp"
 #include "host/gtk/window/main_window.hpp"
 #include "host/gtk/safeguards/lost_save_notice.hpp"
 #include "host/gtk/safeguards/safeguards.hpp"
@@ -127,6 +128,7 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
 
   // No arguments for GTK either: the program has no command-line options.
   if (!gtk_init_check(nullptr, nullptr)) return fail_to_start(display_failure());
+  name_program_after_desktop_entry();
 
   // Resolved once: the loader page leaves for this address without asking,
   // and its origin is the one trusted.

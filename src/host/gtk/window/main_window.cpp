@@ -61,7 +61,6 @@ MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManage
 
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, std::string(product_name).c_str());
-  fit_main_window(window);
   if (const auto icon = load_window_icon()) gtk_window_set_icon(window, icon.get());
 
   // A box, so that a page's menu bar can sit above the web view; an
@@ -71,6 +70,7 @@ MainWindow create_main_window(WebKitWebContext* context, WebKitUserContentManage
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(overlay), TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
+  fit_main_window(window);
   take_drops_away_from_web_view(window, view, std::move(on_drop));
   return {window, view, overlay};
 }

@@ -21,8 +21,16 @@ GtkWidget* styled_label(const char* text, const char* style_class) {
 
 }  // namespace
 
-SavingNotice::SavingNotice(GtkOverlay* overlay, const char* detail_text) : m_explanation(detail_text) {
+SavingNotice::SavingNotice(GtkOverlay* overlay, const char* detail_text)
+    : m_page(gtk_bin_get_child(GTK_BIN(overlay))), m_explanation(detail_text) {
   m_panel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  // An alert, named by its title, which screen readers speak when it takes
+  // the focus.
+  AtkObject* accessible = gtk_widget_get_accessible(m_panel);
+  atk_object_set_role(accessible, ATK_ROLE_ALERT);
+  atk_object_set_name(accessible, title);
+  atk_object_set_description(accessible, detail_text);
+  gtk_widget_set_can_focus(m_panel, TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(m_panel), "brindlex-saving");
   const auto provider = adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(provider.get(), panel_style, -1, nullptr);
@@ -54,11 +62,18 @@ void SavingNotice::set_waiting(const std::string& text) {
 void SavingNotice::show() {
   gtk_spinner_start(m_spinner);
   gtk_widget_show(m_panel);
+  // The page it covers is out of reach of the keyboard and the pointer
+  // meanwhile, as it is out of sight.
+  if (m_page != nullptr) gtk_widget_set_sensitive(m_page, FALSE);
+  gtk_widget_grab_focus(m_panel);
 }
 
 void SavingNotice::hide() {
   gtk_spinner_stop(m_spinner);
   gtk_widget_hide(m_panel);
+  if (m_page == nullptr) return;
+  gtk_widget_set_sensitive(m_page, TRUE);
+  gtk_widget_grab_focus(m_page);
 }
 
 }  // namespace brindlex::host

@@ -1,6 +1,7 @@
 #pragma once
 // What the window shows while closing, or leaving its page, waits for a
-// save already under way: the user sees why nothing happens yet.
+// save already under way: the user sees why nothing happens yet, and a
+// screen reader says so.
 
 #include <gtk/gtk.h>
 
@@ -25,6 +26,7 @@ class SavingNotice {
   static constexpr const char* leaving_explanation = "La page changera dès que l'enregistrement sera terminé.";
 
  private:
+  GtkWidget* m_page;  // the overlay's web view
   GtkWidget* m_panel;
   GtkSpinner* m_spinner;
   GtkLabel* m_detail;

@@ -31,6 +31,12 @@ Size frame_of(GtkWindow* window) {
 }
 
 void set_minimum(GtkWindow* window, Size minimum) {
+  // Asked of the content too: where GTK draws the frame itself (under
+  // Wayland), it takes its shadows off the window's hints, and only the
+  // content's own minimum comes with the title bar and shadows added.
+  if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(window))) {
+    gtk_widget_set_size_request(content, minimum.width, minimum.height);
+  }
   GdkGeometry hints{};
   hints.min_width = minimum.width;
   hints.min_height = minimum.height;

@@ -10,7 +10,8 @@
 namespace brindlex::host {
 
 // The window `main`: its first and smallest content sizes, set before it
-// is shown and corrected once the window manager has framed it.
+// is shown (once it holds its content) and corrected once the window
+// manager has framed it.
 void fit_main_window(GtkWindow* window);
 
 // A window a page opened: the content size it asked for, reduced alike.
