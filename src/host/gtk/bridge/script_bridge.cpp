@@ -53,8 +53,10 @@ void install_script_bridge(WebKitUserContentManager* manager, BridgeHandler hand
                                                                           bridge_world_name);
   add_script(manager, embedded::bridge_js, nullptr);
   for (std::string_view script : extra_main_world_scripts) add_script(manager, script, nullptr);
-  // A declaration of the relay's world, out of the page's reach.
-  add_script(manager, "const brindlexRelaySettings = " + std::string(relay_settings) + ";\n" + std::string(embedded::relay_js),
+  // A declaration of the relay's world, out of the page's reach. A `var`:
+  // after document.open() the engine places the relay again in the same
+  // world, where a second `const` would stop it.
+  add_script(manager, "var brindlexRelaySettings = " + std::string(relay_settings) + ";\n" + std::string(embedded::relay_js),
              bridge_world_name);
 }
 
