@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "scratch_files.hpp"
+#include "startup_steps.hpp"
 
 namespace brindlex::bench::window {
 
@@ -38,6 +39,11 @@ Results MeasuredRuns::run() {
   if (wanted("startup")) {
     std::fprintf(stderr, "window_bench: start-up and memory...\n");
     measure_startup(results);
+  }
+  // Part of the start-up's measures, or alone.
+  if (m_settings.only == "steps" && !m_interrupted.load()) {
+    std::fprintf(stderr, "window_bench: start-up steps...\n");
+    measure_startup_steps(m_desktop.server().origin() + "/start.html", results);
   }
   if (wanted("startup") || wanted("network")) {
     std::fprintf(stderr, "window_bench: start-up through 40 ms round trips, first and second start...\n");
@@ -82,28 +88,7 @@ void MeasuredRuns::measure_startup(Results& results) {
     std::fprintf(stderr, "  start-up %-7s %6.0f ms%s\n", side_name(side), ms, disturbance(outcome).c_str());
     return outcome.clean;
   });
-  // Where the program's time goes, in runs of its own: the timing library
-  // is not in the runs above.
-  for (int run = 0; run < m_settings.startup_breakdown_runs && !m_interrupted.load(); ++run) {
-    const Outcome outcome = m_launcher.launch({.side = Side::program, .url = url, .timing_log = true, .timeout = 30s});
-    if (!outcome.report) {
-      note_failure("start-up steps", Side::program, outcome);
-      continue;
-    }
-    const auto events = parse_timing_log(outcome.timing_log);
-    const auto first = [&](const char* name, std::string_view head) {
-      const auto found = std::find_if(events.begin(), events.end(), [&](const TimingEvent& event) {
-        return event.name == name && event.head.starts_with(head);
-      });
-      return found == events.end() ? std::nan("") : found->start_ms - outcome.started_wall_ms;
-    };
-    const auto keep = [&](Samples& samples, double ms) {
-      if (!std::isnan(ms)) samples.program.push_back({ms, outcome.number, outcome.clean});
-    };
-    keep(results.loader_requested_ms, first("scheme_request", ""));
-    if (outcome.page_requested) keep(results.breakdown_requested_ms, ms_between(outcome.started, *outcome.page_requested));
-    keep(results.breakdown_loaded_ms, ms_between(outcome.started, outcome.report->received));
-  }
+  measure_startup_steps(url, results);
   // Memory apart: sampling /proc costs processor time the start-up
   // times should not carry.
   m_launcher.alternate(m_settings.memory_runs, m_settings.memory_runs * 2, [&](Side side) {
@@ -116,6 +101,28 @@ void MeasuredRuns::measure_startup(Results& results) {
     results.peak_mib[side].push_back({outcome.peak_mib, outcome.number, true});
     std::fprintf(stderr, "  memory   %-7s %6.0f MiB\n", side_name(side), outcome.peak_mib);
     return true;
+  });
+}
+
+// Where each window's time goes, in runs of their own: the timing library
+// is not in the plain start-ups.
+void MeasuredRuns::measure_startup_steps(const std::string& url, Results& results) {
+  m_launcher.alternate(m_settings.startup_breakdown_runs, m_settings.startup_breakdown_runs * 2, [&](Side side) {
+    const Outcome outcome = m_launcher.launch({.side = side, .url = url, .timing_log = true, .timeout = 30s});
+    if (!outcome.report) {
+      note_failure("start-up steps", side, outcome);
+      return false;
+    }
+    std::optional<double> asked;
+    if (outcome.page_requested) asked = ms_between(outcome.started, *outcome.page_requested);
+    std::string line;
+    for (const auto& [label, ms] : startup_steps(parse_timing_log(outcome.timing_log), outcome.started_wall_ms, asked,
+                                                 ms_between(outcome.started, outcome.report->received))) {
+      results.startup_steps[label][side].push_back({ms, outcome.number, outcome.clean});
+      line += " " + format("%.0f", ms);
+    }
+    std::fprintf(stderr, "  steps    %-7s%s ms%s\n", side_name(side), line.c_str(), disturbance(outcome).c_str());
+    return outcome.clean;
   });
 }
 

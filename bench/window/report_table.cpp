@@ -88,6 +88,11 @@ void print_report(const Results& r, const Settings& settings, const RunContext& 
 
   ratio_row("start-up to the remote page's load event, vs bare window", r.startup_ms, enough_launches, "%.0f",
             " ms", same, false, 1.03);
+  if (const auto asked = r.startup_steps.samples.find("the server is asked for the page");
+      asked != r.startup_steps.samples.end()) {
+    ratio_row("start-up steps: exec -> the server is asked for the page, vs bare", asked->second, 1, "%.0f", " ms",
+              same, false, 1.03);
+  }
   ratio_row("40 ms round trips, first start (cold cache): load event, vs bare", r.cold.load_ms, enough_launches,
             "%.0f", " ms", same, false, 1.00);
   ratio_row("40 ms round trips, second start (warm cache): load event, vs bare", r.warm.load_ms, enough_launches,
@@ -129,12 +134,14 @@ void print_report(const Results& r, const Settings& settings, const RunContext& 
                 format("%.0f", med(r.requested_ms, Side::program)).c_str(),
                 format("%.0f", med(r.requested_ms, Side::bare)).c_str());
   }
-  if (!r.breakdown_loaded_ms.program.empty()) {
-    const auto at = [&](const Samples& samples) { return format("%.0f", med(samples, Side::program, 1)); };
-    std::printf("    program start-up, ms from exec (%zu runs with the timing library): loader page asked from the\n"
-                "      embedded scheme %s, server page requested %s, its load event reported %s\n",
-                r.breakdown_loaded_ms.program.size(), at(r.loader_requested_ms).c_str(),
-                at(r.breakdown_requested_ms).c_str(), at(r.breakdown_loaded_ms).c_str());
+  if (!r.startup_steps.labels.empty()) {
+    std::printf("\n    start-up on loopback, where the time goes: ms from exec (runs with the timing library)\n");
+    std::printf("      %-58s %8s %8s\n", "", "program", "bare");
+    for (const std::string& label : r.startup_steps.labels) {
+      const Samples& steps = r.startup_steps.samples.at(label);
+      std::printf("      %-58s %8s %8s\n", label.c_str(), format("%.0f", med(steps, Side::program, 1)).c_str(),
+                  format("%.0f", med(steps, Side::bare, 1)).c_str());
+    }
   }
   for (const auto& [name, start] : {std::pair{"first start, cold cache", &r.cold},
                                     std::pair{"second start, warm cache", &r.warm}}) {

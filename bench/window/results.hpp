@@ -1,6 +1,7 @@
 #pragma once
 // Every figure the window benchmarks gather, by measure and side.
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +9,16 @@
 #include "statistics.hpp"
 
 namespace brindlex::bench::window {
+
+// Samples of steps named as they were first seen, in that order.
+struct LabelledSamples {
+  std::vector<std::string> labels;
+  std::map<std::string, Samples> samples;
+  Samples& operator[](const std::string& label) {
+    if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+    return samples[label];
+  }
+};
 
 // What the rounds of one large transfer gave.
 struct TransferResults {
@@ -35,10 +46,9 @@ struct DistantStartResults {
 struct Results {
   Samples startup_ms;    // exec → the page's load report arrived
   Samples requested_ms;  // exec → the server was asked for the page
-  // The program's start-up, from exec, in runs with the timing library.
-  Samples loader_requested_ms;     // the loader page asked from the embedded scheme
-  Samples breakdown_requested_ms;  // the server page asked for
-  Samples breakdown_loaded_ms;     // its load report arrived
+  // Both windows' start-up steps, ms from exec, in runs with the timing
+  // library.
+  LabelledSamples startup_steps;
   DistantStartResults cold;  // first start: empty caches
   DistantStartResults warm;  // second start in the same home
   Samples peak_mib;

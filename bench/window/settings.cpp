@@ -25,7 +25,7 @@ std::optional<Settings> settings_from_arguments(int argc, char** argv) {
     } else if (option == "--program" && i + 1 < argc) {
       settings.program = std::filesystem::absolute(argv[++i]).string();
     } else {
-      std::fprintf(stderr, "usage: window_bench [--quick] [--only startup|network|calls|read|write|list] [--program PATH]\n");
+      std::fprintf(stderr, "usage: window_bench [--quick] [--only startup|steps|network|calls|read|write|list] [--program PATH]\n");
       return std::nullopt;
     }
   }
