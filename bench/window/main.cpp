@@ -7,7 +7,7 @@
 // each. Prints the medians with their spread, their ratio and the target.
 // It reports and does not judge: the exit status is 0 whatever the ratios.
 //
-//   window_bench [--quick] [--only startup|steps|network|calls|read|write|list] [--program PATH]
+//   window_bench [--quick] [--only startup|steps|network|heavy|calls|read|write|list] [--program PATH]
 //
 //   --quick    fewer repetitions, for a first look
 //   --only     one measurement (startup includes its steps, memory and the

@@ -43,6 +43,16 @@ struct DistantStartResults {
   Samples connections;     // connections opened through the relay
 };
 
+// Starts of the heavy application at one cache state: exec -> its first
+// interactive screen reported, and where the time went (ms from exec),
+// for both windows and for Chromium's --app window.
+struct HeavyStartResults {
+  Samples interactive_ms;
+  std::vector<Sample> chromium_ms;
+  LabelledSamples steps;           // the windows'
+  LabelledSamples chromium_steps;  // Chromium's, under `program`
+};
+
 struct Results {
   Samples startup_ms;    // exec → the page's load report arrived
   Samples requested_ms;  // exec → the server was asked for the page
@@ -51,6 +61,8 @@ struct Results {
   LabelledSamples startup_steps;
   DistantStartResults cold;  // first start: empty caches
   DistantStartResults warm;  // second start in the same home
+  HeavyStartResults heavy_cold;  // the heavy application, first start
+  HeavyStartResults heavy_warm;  // and second start in the same home
   Samples peak_mib;
   Samples calls_ms;  // one round of small calls
   Samples call_send_us;     // page: sending one call, in µs
