@@ -246,7 +246,7 @@ void MeasuredRuns::measure_heavy(Results& results) {
     const bool warm = !m_interrupted.load() && start(side, other, home.path(), results.heavy_warm, "second");
     return cold && warm;
   };
-  m_launcher.alternate(m_settings.heavy_runs, m_settings.heavy_runs * 2, [&](Side side) {
+  m_launcher.alternate(m_settings.heavy_runs, m_settings.heavy_runs * 3 / 2, [&](Side side) {
     const bool clean = pair(side, false);
     // Chromium after the bare window each time, whichever went first.
     if (chromium && side == Side::bare && !m_interrupted.load()) pair(Side::bare, true);
