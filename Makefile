@@ -45,6 +45,7 @@ fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash tests/fuzz/run-long.sh $(FUZZ_TARGETS)
 
 bench: build
+	@bash scripts/install-deps.sh --bench
 	@bash bench/run-benchmarks.sh
 
 # `make run ARGS=classeur.table.md` opens that file at start-up.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need,
-# only when some are missing, so a second run costs nothing.
+# only when some are missing, so a second run costs nothing. With --bench,
+# also what `make bench` compares the program with (Debian's Chromium).
 set -euo pipefail
 
 packages=(
@@ -30,6 +31,10 @@ packages=(
   # screenshots and fonts for a readable window
   imagemagick fonts-dejavu-core
 )
+
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(chromium)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -29,6 +29,11 @@ BenchDesktop::BenchDesktop()
   m_server.respond("/app.js", {.body = pages::application_script(std::size_t{2} << 20),
                                .content_type = "text/javascript; charset=utf-8",
                                .headers = {{"Cache-Control", "public, max-age=31536000, immutable"}}});
+  // A heavy application: 10 MB of script, versioned and stored alike.
+  m_server.serve("/heavy.html", pages::heavy_page());
+  m_server.respond("/heavy.js", {.body = pages::application_script(std::size_t{10} << 20),
+                                 .content_type = "text/javascript; charset=utf-8",
+                                 .headers = {{"Cache-Control", "public, max-age=31536000, immutable"}}});
 }
 
 BenchDesktop::~BenchDesktop() {

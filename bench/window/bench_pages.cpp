@@ -86,6 +86,57 @@ std::string application_script(std::size_t bytes) {
   return script;
 }
 
+std::string heavy_page() {
+  return R"html(<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>heavy</title>
+<script>window.heavyMarks = { head: performance.now() };</script>
+<script src="/heavy.js"></script>
+<script>window.heavyMarks.script = performance.now();</script>
+<style>body { margin: 0; font: 12px sans-serif; } #cells { display: grid; grid-template-columns: repeat(30, 1fr); }
+#cells div { border: 1px solid #ccd; padding: 1px 2px; white-space: nowrap; overflow: hidden; }</style>
+</head><body><canvas id="grid" width="1280" height="480"></canvas><div id="cells"></div>
+<script>
+"use strict";
+const marks = window.heavyMarks;
+// The grid: 4 000 cells drawn with their texts, as a canvas spreadsheet does.
+const canvas = document.getElementById("grid");
+const context = canvas.getContext("2d");
+context.font = "11px sans-serif";
+const rows = 50, columns = 80, width = canvas.width / columns, height = canvas.height / rows;
+for (let row = 0; row < rows; ++row) {
+  for (let column = 0; column < columns; ++column) {
+    const cell = table[(row * columns + column) % table.length];
+    context.strokeRect(column * width, row * height, width, height);
+    context.fillText(cell.text.slice(-6), column * width + 2, row * height + height - 3);
+  }
+}
+// And 3 000 cells of the page itself.
+const holder = document.getElementById("cells");
+const fragment = document.createDocumentFragment();
+for (let index = 0; index < 3000; ++index) {
+  const element = document.createElement("div");
+  element.textContent = table[index % table.length].key;
+  fragment.appendChild(element);
+}
+holder.appendChild(fragment);
+marks.built = performance.now();
+void holder.offsetHeight;
+marks.layout = performance.now();
+requestAnimationFrame(() => {
+  marks.frame = performance.now();
+  // After the first frame has gone out: the screen is there to be used.
+  setTimeout(() => {
+    marks.interactive = performance.now();
+    const [timing] = performance.getEntriesByType("navigation");
+    const script = performance.getEntriesByType("resource").find((entry) => entry.name.endsWith("/heavy.js"));
+    fetch("/report", { method: "POST", body: JSON.stringify({ kind: "interactive", origin: performance.timeOrigin,
+      marks, timing: timing.toJSON(), script: script ? script.toJSON() : null }) });
+  }, 0);
+});
+</script></body></html>
+)html";
+}
+
 std::string calls_page() {
   return page("calls", std::string(helpers) + R"js(
 const path = params.get("path");

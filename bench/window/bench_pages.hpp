@@ -18,6 +18,11 @@ std::string start_page();
 // resource timing entry}; times are ms from the navigation's start.
 std::string application_page();
 std::string application_script(std::size_t bytes);
+// A heavy application: about `bytes` of script, then a large canvas grid
+// and a few thousand cells built from it; once its first frame is on
+// screen the page reports when each step ended (its own signal of a
+// first interactive screen).
+std::string heavy_page();
 
 // ?mode=ours|bare&path=P&count=N&rounds=R&warm=W: N sequential small calls
 // (ours: dir_exists of P), R times after W warm-up calls, then N calls at

@@ -51,7 +51,8 @@ Outcome Launcher::launch(const Launch& launch) {
                                std::filesystem::perm_options::replace);
 
   const std::vector<std::string> argv =
-      launch.side == Side::program
+      !launch.command.empty() ? launch.command
+      : launch.side == Side::program
           ? std::vector<std::string>{m_settings.program}
           : bare_window_command({launch.url, launch.handler, launch.reply_file, launch.write_file});
 

@@ -40,6 +40,9 @@ struct Launch {
   // How long the program runs on after its report, before it is ended:
   // time for the engine to write its caches out.
   std::chrono::milliseconds linger = std::chrono::milliseconds(0);
+  // Another browser's command instead of either window (side: bare, so
+  // that no server address is set for it).
+  std::vector<std::string> command = {};
 };
 
 struct Outcome {

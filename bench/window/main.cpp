@@ -7,11 +7,12 @@
 // each. Prints the medians with their spread, their ratio and the target.
 // It reports and does not judge: the exit status is 0 whatever the ratios.
 //
-//   window_bench [--quick] [--only startup|network|calls|read|write|list] [--program PATH]
+//   window_bench [--quick] [--only startup|steps|network|heavy|calls|read|write|list] [--program PATH]
 //
 //   --quick    fewer repetitions, for a first look
-//   --only     one measurement (startup includes memory and the start-ups
-//              through 40 ms round trips; network is those alone)
+//   --only     one measurement (startup includes its steps, memory and the
+//              start-ups through 40 ms round trips; steps and network are
+//              those alone)
 //   --program  another build of the program, to compare a change
 
 #include <glib-unix.h>

@@ -6,7 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "scratch_files.hpp"
+#include "startup_steps.hpp"
 
 namespace brindlex::bench::window {
 
@@ -39,9 +42,18 @@ Results MeasuredRuns::run() {
     std::fprintf(stderr, "window_bench: start-up and memory...\n");
     measure_startup(results);
   }
+  // Part of the start-up's measures, or alone.
+  if (m_settings.only == "steps" && !m_interrupted.load()) {
+    std::fprintf(stderr, "window_bench: start-up steps...\n");
+    measure_startup_steps(m_desktop.server().origin() + "/start.html", results);
+  }
   if (wanted("startup") || wanted("network")) {
     std::fprintf(stderr, "window_bench: start-up through 40 ms round trips, first and second start...\n");
     measure_distant_startup(results);
+  }
+  if (wanted("heavy")) {
+    std::fprintf(stderr, "window_bench: a heavy application through 40 ms round trips, first and second start...\n");
+    measure_heavy(results);
   }
   if (wanted("calls")) {
     std::fprintf(stderr, "window_bench: small calls...\n");
@@ -82,28 +94,7 @@ void MeasuredRuns::measure_startup(Results& results) {
     std::fprintf(stderr, "  start-up %-7s %6.0f ms%s\n", side_name(side), ms, disturbance(outcome).c_str());
     return outcome.clean;
   });
-  // Where the program's time goes, in runs of its own: the timing library
-  // is not in the runs above.
-  for (int run = 0; run < m_settings.startup_breakdown_runs && !m_interrupted.load(); ++run) {
-    const Outcome outcome = m_launcher.launch({.side = Side::program, .url = url, .timing_log = true, .timeout = 30s});
-    if (!outcome.report) {
-      note_failure("start-up steps", Side::program, outcome);
-      continue;
-    }
-    const auto events = parse_timing_log(outcome.timing_log);
-    const auto first = [&](const char* name, std::string_view head) {
-      const auto found = std::find_if(events.begin(), events.end(), [&](const TimingEvent& event) {
-        return event.name == name && event.head.starts_with(head);
-      });
-      return found == events.end() ? std::nan("") : found->start_ms - outcome.started_wall_ms;
-    };
-    const auto keep = [&](Samples& samples, double ms) {
-      if (!std::isnan(ms)) samples.program.push_back({ms, outcome.number, outcome.clean});
-    };
-    keep(results.loader_requested_ms, first("scheme_request", ""));
-    if (outcome.page_requested) keep(results.breakdown_requested_ms, ms_between(outcome.started, *outcome.page_requested));
-    keep(results.breakdown_loaded_ms, ms_between(outcome.started, outcome.report->received));
-  }
+  measure_startup_steps(url, results);
   // Memory apart: sampling /proc costs processor time the start-up
   // times should not carry.
   m_launcher.alternate(m_settings.memory_runs, m_settings.memory_runs * 2, [&](Side side) {
@@ -116,6 +107,28 @@ void MeasuredRuns::measure_startup(Results& results) {
     results.peak_mib[side].push_back({outcome.peak_mib, outcome.number, true});
     std::fprintf(stderr, "  memory   %-7s %6.0f MiB\n", side_name(side), outcome.peak_mib);
     return true;
+  });
+}
+
+// Where each window's time goes, in runs of their own: the timing library
+// is not in the plain start-ups.
+void MeasuredRuns::measure_startup_steps(const std::string& url, Results& results) {
+  m_launcher.alternate(m_settings.startup_breakdown_runs, m_settings.startup_breakdown_runs * 2, [&](Side side) {
+    const Outcome outcome = m_launcher.launch({.side = side, .url = url, .timing_log = true, .timeout = 30s});
+    if (!outcome.report) {
+      note_failure("start-up steps", side, outcome);
+      return false;
+    }
+    std::optional<double> asked;
+    if (outcome.page_requested) asked = ms_between(outcome.started, *outcome.page_requested);
+    std::string line;
+    for (const auto& [label, ms] : startup_steps(parse_timing_log(outcome.timing_log), outcome.started_wall_ms, asked,
+                                                 ms_between(outcome.started, outcome.report->received))) {
+      results.startup_steps[label][side].push_back({ms, outcome.number, outcome.clean});
+      line += " " + format("%.0f", ms);
+    }
+    std::fprintf(stderr, "  steps    %-7s%s ms%s\n", side_name(side), line.c_str(), disturbance(outcome).c_str());
+    return outcome.clean;
   });
 }
 
@@ -171,6 +184,73 @@ void MeasuredRuns::measure_distant_startup(Results& results) {
     const bool cold = start(side, home.path(), results.cold, "first");
     const bool warm = !m_interrupted.load() && start(side, home.path(), results.warm, "second");
     return cold && warm;
+  });
+}
+
+void MeasuredRuns::measure_heavy(Results& results) {
+  LatencyProxy& distant = m_desktop.distant();
+  const std::string url = distant.origin() + "/heavy.html";
+  const bool chromium = !m_settings.chromium.empty() && ::access(m_settings.chromium.c_str(), X_OK) == 0;
+  if (!chromium) std::fprintf(stderr, "  (%s is missing: no Chromium figures)\n", m_settings.chromium.c_str());
+  // One start; false when it failed or was disturbed. Chromium's figures
+  // go under `program` in its own samples.
+  const auto start = [&](Side side, bool other, const std::filesystem::path& home, HeavyStartResults& into,
+                         const char* name) {
+    std::vector<std::string> command;
+    if (other) {
+      command = {m_settings.chromium, "--app=" + url, "--user-data-dir=" + (home / "chromium").string(),
+                 "--no-first-run", "--no-default-browser-check", "--password-store=basic",
+                 "--disable-background-networking", "--window-size=1280,800"};
+      // As root, Chromium runs only without its sandbox.
+      if (::geteuid() == 0) command.emplace_back("--no-sandbox");
+    }
+    const Outcome outcome = m_launcher.launch(
+        {.side = side, .url = url, .timeout = 60s, .home = home, .linger = 1500ms, .command = command});
+    const char* who = other ? "chromium" : side_name(side);
+    if (!outcome.report) {
+      note_failure(name, other ? Side::bare : side, outcome);
+      return false;
+    }
+    const auto& body = outcome.report->body;
+    const auto& marks = body["marks"];
+    const double navigation = body.value("origin", 0.0) - outcome.started_wall_ms;
+    const double total = ms_between(outcome.started, outcome.report->received);
+    const Steps steps{
+        {"navigation to the page starts", navigation},
+        {"the page's response has arrived", navigation + body["timing"].value("responseEnd", 0.0)},
+        {"its 10 MB script has arrived (network or cache)",
+         body["script"].is_object() ? navigation + body["script"].value("responseEnd", 0.0) : std::nan("")},
+        {"the script parsed, compiled and run", navigation + marks.value("script", 0.0)},
+        {"grid and cells built", navigation + marks.value("built", 0.0)},
+        {"first layout", navigation + marks.value("layout", 0.0)},
+        {"first frame", navigation + marks.value("frame", 0.0)},
+        {"its interactive signal reported", total},
+    };
+    LabelledSamples& labelled = other ? into.chromium_steps : into.steps;
+    std::string line;
+    for (const auto& [label, ms] : steps) {
+      if (!std::isnan(ms)) labelled[label][other ? Side::program : side].push_back({ms, outcome.number, outcome.clean});
+      line += " " + format("%.0f", ms);
+    }
+    if (other) {
+      into.chromium_ms.push_back({total, outcome.number, outcome.clean});
+    } else {
+      into.interactive_ms[side].push_back({total, outcome.number, outcome.clean});
+    }
+    std::fprintf(stderr, "  %-6s %-8s%s ms%s\n", name, who, line.c_str(), disturbance(outcome).c_str());
+    return outcome.clean;
+  };
+  const auto pair = [&](Side side, bool other) {
+    const ScratchFolder home(m_desktop.work() / "heavy-home-XXXXXX");
+    const bool cold = start(side, other, home.path(), results.heavy_cold, "first");
+    const bool warm = !m_interrupted.load() && start(side, other, home.path(), results.heavy_warm, "second");
+    return cold && warm;
+  };
+  m_launcher.alternate(m_settings.heavy_runs, m_settings.heavy_runs * 3 / 2, [&](Side side) {
+    const bool clean = pair(side, false);
+    // Chromium after the bare window each time, whichever went first.
+    if (chromium && side == Side::bare && !m_interrupted.load()) pair(Side::bare, true);
+    return clean;
   });
 }
 

@@ -25,7 +25,9 @@ class MeasuredRuns {
 
  private:
   void measure_startup(Results& results);
+  void measure_startup_steps(const std::string& url, Results& results);
   void measure_distant_startup(Results& results);
+  void measure_heavy(Results& results);
   void measure_calls(Results& results);
   void measure_transfer(Transfer transfer, TransferResults& results);
 

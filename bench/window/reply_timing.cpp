@@ -1,8 +1,11 @@
 // Preloaded (LD_PRELOAD) into the programs under test in some runs, to see
 // where the time goes without touching the programs: it notes the
 // wall-clock time around the three script-message calls every native
-// reply passes through, and when a custom-scheme page is asked for, and
-// appends one line per call to the file named by BRINDLEX_BENCH_TIMING_LOG:
+// reply passes through, when a custom-scheme page is asked for, and the
+// start-up's steps as both windows take them (the libraries loaded, the
+// toolkit's initialisation, the window shown, each view's loads and
+// their commits, each helper process started), and appends one line per
+// event to the file named by BRINDLEX_BENCH_TIMING_LOG:
 //
 //   <event> <start µs> <end µs> <length> <first characters>
 //
@@ -19,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+extern "C" char* program_invocation_short_name;
 
 namespace {
 
@@ -59,9 +64,80 @@ F next(const char* name) {
   return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
+// The view's loads, as its own signal tells them: the event names the
+// address the view has then.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  static const auto get_uri = reinterpret_cast<const gchar* (*)(WebKitWebView*)>(::dlsym(RTLD_DEFAULT, "webkit_web_view_get_uri"));
+  const char* name = event == WEBKIT_LOAD_STARTED     ? "load_started"
+                     : event == WEBKIT_LOAD_COMMITTED ? "load_committed"
+                     : event == WEBKIT_LOAD_FINISHED  ? "load_finished"
+                                                      : nullptr;
+  if (name == nullptr || get_uri == nullptr) return;
+  const long long now = wall_us();
+  const char* uri = get_uri(view);
+  note(name, now, now, uri != nullptr ? ::strnlen(uri, length_cap) : 0, uri);
+}
+
+// Every process that loads this library, the program's own first: the
+// dynamic loader has loaded and relocated everything by now.
+__attribute__((constructor)) void note_process_start() {
+  const long long now = wall_us();
+  note("process_start", now, now, 0, program_invocation_short_name);
+}
+
 }  // namespace
 
 extern "C" {
+
+gboolean gtk_init_check(int* argc, char*** argv) {
+  static const auto real = next<gboolean (*)(int*, char***)>("gtk_init_check");
+  const long long start = wall_us();
+  const gboolean done = real(argc, argv);
+  note("gtk_init", start, wall_us(), 0, nullptr);
+  return done;
+}
+
+void gtk_widget_show_all(GtkWidget* widget) {
+  static const auto real = next<void (*)(GtkWidget*)>("gtk_widget_show_all");
+  const long long start = wall_us();
+  real(widget);
+  note("show_all", start, wall_us(), 0, nullptr);
+}
+
+void webkit_web_view_load_uri(WebKitWebView* view, const gchar* uri) {
+  static const auto real = next<void (*)(WebKitWebView*, const gchar*)>("webkit_web_view_load_uri");
+  static const auto connect = next<gulong (*)(gpointer, const gchar*, GCallback, gpointer, GClosureNotify, GConnectFlags)>(
+      "g_signal_connect_data");
+  static const auto get_data = next<gpointer (*)(GObject*, const gchar*)>("g_object_get_data");
+  static const auto set_data = next<void (*)(GObject*, const gchar*, gpointer)>("g_object_set_data");
+  // Followed once per view.
+  if (get_data(reinterpret_cast<GObject*>(view), "bench-timing") == nullptr) {
+    set_data(reinterpret_cast<GObject*>(view), "bench-timing", view);
+    connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr, nullptr, GConnectFlags{});
+  }
+  const long long start = wall_us();
+  real(view, uri);
+  note("load_uri", start, wall_us(), uri != nullptr ? ::strnlen(uri, length_cap) : 0, uri);
+}
+
+// How the engine starts its helper processes, the sandbox's among them:
+// named by the engine's program in the command, whatever runs it.
+GSubprocess* g_subprocess_launcher_spawnv(GSubprocessLauncher* launcher, const gchar* const* argv, GError** error) {
+  static const auto real =
+      next<GSubprocess* (*)(GSubprocessLauncher*, const gchar* const*, GError**)>("g_subprocess_launcher_spawnv");
+  const char* name = argv != nullptr && argv[0] != nullptr ? argv[0] : "-";
+  for (const gchar* const* arg = argv; arg != nullptr && *arg != nullptr; ++arg) {
+    if (std::strstr(*arg, "WebKitWebProcess") != nullptr || std::strstr(*arg, "WebKitNetworkProcess") != nullptr ||
+        std::strstr(*arg, "xdg-dbus-proxy") != nullptr) {
+      name = *arg;
+    }
+  }
+  if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+  const long long start = wall_us();
+  GSubprocess* process = real(launcher, argv, error);
+  note("spawn", start, wall_us(), 0, name);
+  return process;
+}
 
 char* jsc_value_to_string(JSCValue* value) {
   static const auto real = next<char* (*)(JSCValue*)>("jsc_value_to_string");

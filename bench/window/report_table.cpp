@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -88,12 +89,31 @@ void print_report(const Results& r, const Settings& settings, const RunContext& 
 
   ratio_row("start-up to the remote page's load event, vs bare window", r.startup_ms, enough_launches, "%.0f",
             " ms", same, false, 1.03);
+  if (const auto asked = r.startup_steps.samples.find("the server is asked for the page");
+      asked != r.startup_steps.samples.end()) {
+    ratio_row("start-up steps: exec -> the server is asked for the page, vs bare", asked->second, 1, "%.0f", " ms",
+              same, false, 1.03);
+  }
   ratio_row("40 ms round trips, first start (cold cache): load event, vs bare", r.cold.load_ms, enough_launches,
             "%.0f", " ms", same, false, 1.00);
   ratio_row("40 ms round trips, second start (warm cache): load event, vs bare", r.warm.load_ms, enough_launches,
             "%.0f", " ms", same, false, 0.95);
   ratio_row("40 ms round trips, second start: in-page load, vs bare", r.warm.in_page_ms, enough_launches, "%.0f",
             " ms", same, false, 1.05);
+  ratio_row("heavy application (10 MB script), first start: interactive, vs bare", r.heavy_cold.interactive_ms,
+            enough_launches, "%.0f", " ms", same, false, 1.02);
+  ratio_row("heavy application, second start (warm cache): interactive, vs bare", r.heavy_warm.interactive_ms,
+            enough_launches, "%.0f", " ms", same, false, 1.02);
+  for (const auto& [label, start, target] :
+       {std::tuple{"heavy application, first start: interactive, vs Chromium --app", &r.heavy_cold, 1.3},
+        std::tuple{"heavy application, second start: interactive, vs Chromium --app", &r.heavy_warm, 1.2}}) {
+    const auto ours = values(start->interactive_ms, Side::program, enough_launches);
+    const auto theirs = usable(start->chromium_ms, enough_launches);
+    if (ours.empty() || theirs.empty()) continue;
+    const double ratio = median(ours) / median(theirs);
+    rows.push_back({label, spread(ours, "%.0f", " ms"), "chromium " + spread(theirs, "%.0f", " ms"), ratio,
+                    format("%.2fx", ratio), "<= " + format("%.2fx", target), ratio <= target});
+  }
   ratio_row("peak memory of the process tree after load, vs bare window", r.peak_mib, enough_launches, "%.0f",
             " MiB", same, false, 1.03);
   ratio_row("small call round trip (dir_exists), vs bare reply path", r.calls_ms, few, "%.1f", " us",
@@ -129,12 +149,14 @@ void print_report(const Results& r, const Settings& settings, const RunContext& 
                 format("%.0f", med(r.requested_ms, Side::program)).c_str(),
                 format("%.0f", med(r.requested_ms, Side::bare)).c_str());
   }
-  if (!r.breakdown_loaded_ms.program.empty()) {
-    const auto at = [&](const Samples& samples) { return format("%.0f", med(samples, Side::program, 1)); };
-    std::printf("    program start-up, ms from exec (%zu runs with the timing library): loader page asked from the\n"
-                "      embedded scheme %s, server page requested %s, its load event reported %s\n",
-                r.breakdown_loaded_ms.program.size(), at(r.loader_requested_ms).c_str(),
-                at(r.breakdown_requested_ms).c_str(), at(r.breakdown_loaded_ms).c_str());
+  if (!r.startup_steps.labels.empty()) {
+    std::printf("\n    start-up on loopback, where the time goes: ms from exec (runs with the timing library)\n");
+    std::printf("      %-58s %8s %8s\n", "", "program", "bare");
+    for (const std::string& label : r.startup_steps.labels) {
+      const Samples& steps = r.startup_steps.samples.at(label);
+      std::printf("      %-58s %8s %8s\n", label.c_str(), format("%.0f", med(steps, Side::program, 1)).c_str(),
+                  format("%.0f", med(steps, Side::bare, 1)).c_str());
+    }
   }
   for (const auto& [name, start] : {std::pair{"first start, cold cache", &r.cold},
                                     std::pair{"second start, warm cache", &r.warm}}) {
@@ -153,6 +175,21 @@ void print_report(const Results& r, const Settings& settings, const RunContext& 
           std::pair{"connections opened to the server", &start->connections}}) {
       std::printf("      %-58s %8s %8s\n", label, format("%.0f", med(*samples, Side::program)).c_str(),
                   format("%.0f", med(*samples, Side::bare)).c_str());
+    }
+  }
+  for (const auto& [name, start] : {std::pair{"first start, cold cache", &r.heavy_cold},
+                                    std::pair{"second start, warm cache", &r.heavy_warm}}) {
+    if (start->steps.labels.empty()) continue;
+    std::printf("\n    heavy application through 40 ms round trips, %s: ms from exec\n", name);
+    std::printf("      %-58s %8s %8s %8s\n", "", "program", "bare", "chromium");
+    for (const std::string& label : start->steps.labels) {
+      const Samples& steps = start->steps.samples.at(label);
+      const auto chromium = start->chromium_steps.samples.find(label);
+      std::printf("      %-58s %8s %8s %8s\n", label.c_str(), format("%.0f", med(steps, Side::program)).c_str(),
+                  format("%.0f", med(steps, Side::bare)).c_str(),
+                  chromium == start->chromium_steps.samples.end()
+                      ? "n/a"
+                      : format("%.0f", med(chromium->second, Side::program)).c_str());
     }
   }
   if (!r.calls_ms.program.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // Every figure the window benchmarks gather, by measure and side.
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +9,16 @@
 #include "statistics.hpp"
 
 namespace brindlex::bench::window {
+
+// Samples of steps named as they were first seen, in that order.
+struct LabelledSamples {
+  std::vector<std::string> labels;
+  std::map<std::string, Samples> samples;
+  Samples& operator[](const std::string& label) {
+    if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
+    return samples[label];
+  }
+};
 
 // What the rounds of one large transfer gave.
 struct TransferResults {
@@ -32,15 +43,26 @@ struct DistantStartResults {
   Samples connections;     // connections opened through the relay
 };
 
+// Starts of the heavy application at one cache state: exec -> its first
+// interactive screen reported, and where the time went (ms from exec),
+// for both windows and for Chromium's --app window.
+struct HeavyStartResults {
+  Samples interactive_ms;
+  std::vector<Sample> chromium_ms;
+  LabelledSamples steps;           // the windows'
+  LabelledSamples chromium_steps;  // Chromium's, under `program`
+};
+
 struct Results {
   Samples startup_ms;    // exec → the page's load report arrived
   Samples requested_ms;  // exec → the server was asked for the page
-  // The program's start-up, from exec, in runs with the timing library.
-  Samples loader_requested_ms;     // the loader page asked from the embedded scheme
-  Samples breakdown_requested_ms;  // the server page asked for
-  Samples breakdown_loaded_ms;     // its load report arrived
+  // Both windows' start-up steps, ms from exec, in runs with the timing
+  // library.
+  LabelledSamples startup_steps;
   DistantStartResults cold;  // first start: empty caches
   DistantStartResults warm;  // second start in the same home
+  HeavyStartResults heavy_cold;  // the heavy application, first start
+  HeavyStartResults heavy_warm;  // and second start in the same home
   Samples peak_mib;
   Samples calls_ms;  // one round of small calls
   Samples call_send_us;     // page: sending one call, in µs

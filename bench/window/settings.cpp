@@ -14,6 +14,7 @@ std::optional<Settings> settings_from_arguments(int argc, char** argv) {
       settings.startup_runs = 3;
       settings.startup_breakdown_runs = 1;
       settings.distant_runs = 2;
+      settings.heavy_runs = 2;
       settings.memory_runs = 2;
       settings.call_launches = 1;
       settings.call_rounds = 3;
@@ -25,7 +26,7 @@ std::optional<Settings> settings_from_arguments(int argc, char** argv) {
     } else if (option == "--program" && i + 1 < argc) {
       settings.program = std::filesystem::absolute(argv[++i]).string();
     } else {
-      std::fprintf(stderr, "usage: window_bench [--quick] [--only startup|network|calls|read|write|list] [--program PATH]\n");
+      std::fprintf(stderr, "usage: window_bench [--quick] [--only startup|steps|network|heavy|calls|read|write|list] [--program PATH]\n");
       return std::nullopt;
     }
   }

@@ -11,6 +11,9 @@ struct Settings {
   int startup_runs = 9;
   int startup_breakdown_runs = 3;
   int distant_runs = 9;  // pairs of first and second starts, each side
+  int heavy_runs = 4;    // the heavy application, likewise
+  // Debian's Chromium, for its --app window beside ours; empty: none.
+  std::string chromium = "/usr/bin/chromium";
   int memory_runs = 5;
   int call_launches = 6;
   int call_rounds = 3;

@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,17 @@ void send_download(WebKitURISchemeRequest* request, const char* origin, Prepared
   if (text) g_memory_input_stream_add_data(G_MEMORY_INPUT_STREAM(stream.get()), byte_order_mark, 3, nullptr);
   g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream.get()), bytes);
   finish(request, origin, 200, text ? "text/plain; charset=utf-8" : "application/json", stream.get(), length);
+}
+
+// A string value for text already known to be whole UTF-8 without NUL (a
+// pushable reply, cut between characters): GLib's own check of it would
+// be the main thread's largest cost per piece after the engine's.
+GVariant* trusted_string(std::string_view text) {
+  auto* copy = static_cast<char*>(g_malloc(text.size() + 1));
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  g_autoptr(GBytes) bytes = g_bytes_new_take(copy, text.size() + 1);
+  return g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
 }
 
 // The body of a posted piece: about a megabyte, read at once.
@@ -240,8 +252,7 @@ gboolean TransferScheme::push_piece(gpointer data) {
   g_variant_dict_insert_value(&arguments, "index", g_variant_new_int32(static_cast<gint32>(job.next)));
   g_variant_dict_insert_value(&arguments, "count",
                               g_variant_new_int32(static_cast<gint32>(std::max<std::size_t>(job.pieces.size(), 1))));
-  g_variant_dict_insert_value(&arguments, "text",
-                              g_variant_new_take_string(g_strndup(piece.data(), piece.size())));
+  g_variant_dict_insert_value(&arguments, "text", trusted_string(piece));
   g_variant_dict_insert_value(&arguments, "generation", g_variant_new_uint32(job.page_generation));
   constexpr const char* body = "window.__brindlexPiece(address, index, count, text, generation);";
   webkit_web_view_call_async_javascript_function(job.scheme.m_view, body, -1, g_variant_dict_end(&arguments),
