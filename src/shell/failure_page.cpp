@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "bridge/loader_address.hpp"
+#include "pages/loader_address.hpp"
 #include "bridge/origin.hpp"
 
 namespace brindlex {

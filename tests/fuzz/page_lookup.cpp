@@ -7,7 +7,7 @@
 
 #include "base/percent_decoding.hpp"
 #include "base/utf8.hpp"
-#include "bridge/page_lookup.hpp"
+#include "pages/page_lookup.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge/access_policy.hpp"
-#include "host/gtk/bridge/gtk_host_operations.hpp"
+#include "host/gtk/operations/gtk_host_operations.hpp"
 
 namespace brindlex::host {
 namespace {

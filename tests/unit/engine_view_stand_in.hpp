@@ -4,8 +4,8 @@
 // uses, as their reference pages describe them. The list of methods is the
 // SDK header's own declaration of the interface.
 
-#include "host/webview2/engine/com_object.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/com_object.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows::testing {
 

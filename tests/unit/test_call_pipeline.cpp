@@ -3,7 +3,7 @@
 // parsed within limits into an object or refused with a text that says why.
 #include "bridge/call_pipeline.hpp"
 #include "bridge/call_routes.hpp"
-#include "bridge/page_call_order.hpp"
+#include "work_queues/page_call_order.hpp"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "bridge/desktop_schemes.hpp"
+#include "shell/desktop_schemes.hpp"
 
 #include <gtest/gtest.h>
 

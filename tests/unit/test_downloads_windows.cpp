@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/webview2/engine/com_object.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/com_object.hpp"
+#include "host/webview2/com/task_memory.hpp"
 
 namespace brindlex::windows {
 

@@ -15,7 +15,7 @@
 #include "engine_view_stand_in.hpp"
 #include "host/webview2/bridge/frame_messages.hpp"
 #include "host/webview2/engine/embedded_navigation_guard.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/task_memory.hpp"
 
 namespace brindlex::windows {
 

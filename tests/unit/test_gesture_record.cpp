@@ -1,4 +1,4 @@
-#include "bridge/gesture_record.hpp"
+#include "shell/gesture_record.hpp"
 
 #include <gtest/gtest.h>
 

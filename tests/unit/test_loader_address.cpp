@@ -1,6 +1,6 @@
 // The server address written into the loader page's script: a string
 // literal that no address can break out of.
-#include "bridge/loader_address.hpp"
+#include "pages/loader_address.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The menu operations every host runs, over a stand-in for what a host
 // shows: what they answer, what they change in the model, and which
 // places they tell.
-#include "bridge/menu_operations.hpp"
+#include "operations/menu_operations.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bridge/operation_readers.hpp"
+#include "operations/operation_readers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bridge/page_call_order.hpp"
+#include "work_queues/page_call_order.hpp"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "bridge/page_events.hpp"
+#include "operations/page_events.hpp"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "bridge/page_lookup.hpp"
+#include "pages/page_lookup.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bridge/permission_policy.hpp"
+#include "shell/permission_policy.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bridge/popup_policy.hpp"
+#include "shell/popup_policy.hpp"
 
 #include <gtest/gtest.h>
 

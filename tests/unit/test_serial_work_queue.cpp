@@ -1,4 +1,4 @@
-#include "bridge/serial_work_queue.hpp"
+#include "work_queues/serial_work_queue.hpp"
 
 #include <chrono>
 #include <condition_variable>

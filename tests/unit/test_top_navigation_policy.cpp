@@ -1,4 +1,4 @@
-#include "bridge/top_navigation_policy.hpp"
+#include "shell/top_navigation_policy.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/menu_operations.hpp"
+#include "operations/menu_operations.hpp"
 #include "host/webview2/habits/menus/rgba_icon.hpp"
 #include "host/webview2/habits/menus/tray_icons.hpp"
 #include "host/webview2/habits/menus/tray_operations.hpp"

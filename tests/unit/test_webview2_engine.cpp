@@ -13,15 +13,15 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge/page_lookup.hpp"
+#include "pages/page_lookup.hpp"
 #include "file_bytes.hpp"
-#include "host/webview2/com_ptr.hpp"
-#include "host/webview2/engine/com_callback.hpp"
+#include "host/webview2/com/com_ptr.hpp"
+#include "host/webview2/com/com_callback.hpp"
 #include "host/webview2/engine/embedded_response.hpp"
 #include "host/webview2/engine/engine_loader.hpp"
 #include "host/webview2/engine/environment_options.hpp"
-#include "host/webview2/engine/task_memory.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/task_memory.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows {
 namespace {

@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "bridge/call_pipeline.hpp"
-#include "bridge/serial_work_queue.hpp"
+#include "work_queues/serial_work_queue.hpp"
 #include "bridge/transfer_tickets.hpp"
 #include "host/webview2/bridge/owner_thread_post.hpp"
 #include "host/webview2/bridge/transfer_answers.hpp"
-#include "host/webview2/engine/com_object.hpp"
+#include "host/webview2/com/com_object.hpp"
 #include "host/webview2/engine/navigation_outcome.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/task_memory.hpp"
 #include "host/webview2/engine/transfer_requests.hpp"
 #include "host/webview2/habits/editing_keys.hpp"
 #include "host/webview2/habits/menus/menu_mnemonics.hpp"

@@ -9,8 +9,8 @@
 
 #include "case_names.hpp"
 #include "host/webview2/bridge/frame_messages.hpp"
-#include "host/webview2/engine/com_object.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/com_object.hpp"
+#include "host/webview2/com/task_memory.hpp"
 #include "host/webview2/engine/web_error_status.hpp"
 
 namespace brindlex::windows {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge/menu_operations.hpp"
+#include "operations/menu_operations.hpp"
 #include "case_names.hpp"
 #include "menus/menu_item_spec.hpp"
-#include "host/webview2/bridge/windows_host_operations.hpp"
+#include "host/webview2/operations/windows_host_operations.hpp"
 #include "host/webview2/habits/menus/menu_building.hpp"
 #include "host/webview2/habits/menus/menu_text.hpp"
 #include "message_window.hpp"

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "host/webview2/startup/startup.hpp"
+#include "host/webview2/window/startup.hpp"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   return brindlex::windows::run_startup();

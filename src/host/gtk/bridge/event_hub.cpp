@@ -2,7 +2,7 @@
 
 
 #include "bridge/origin.hpp"
-#include "host/gtk/engine/committed_document.hpp"
+#include "host/gtk/bridge/committed_document.hpp"
 #include "host/gtk/bridge/script_bridge.hpp"
 
 namespace brindlex::host {

@@ -1,6 +1,6 @@
 #pragma once
 // Host → page events in the GTK window: the shared listener book
-// (bridge/page_events.hpp), delivered into the bridge's script world while
+// (operations/page_events.hpp), delivered into the bridge's script world while
 // the window shows one of the program's own pages.
 
 #include <webkit2/webkit2.h>
@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/page_events.hpp"
+#include "operations/page_events.hpp"
 #include "host/gtk/signal_connection.hpp"
 
 namespace brindlex::host {

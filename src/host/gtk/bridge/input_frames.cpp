@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_reader.hpp"
-#include "bridge/gesture_record.hpp"
-#include "host/gtk/engine/committed_document.hpp"
+#include "shell/gesture_record.hpp"
+#include "host/gtk/bridge/committed_document.hpp"
 #include "host/gtk/bridge/host_scripts.hpp"
 #include "host/gtk/bridge/watch_script.hpp"
 

@@ -4,7 +4,7 @@
 // asks; each document's watch script (input_frame.js) tells the host of
 // its own input, of the events on which code of its own runs inside
 // another's input, and of its going, and the gesture record
-// (bridge/gesture_record.hpp) lets a request stand only on the input of
+// (shell/gesture_record.hpp) lets a request stand only on the input of
 // the document that had it, while no stranger has run anything since.
 
 #include <webkit2/webkit2.h>

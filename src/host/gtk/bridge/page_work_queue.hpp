@@ -10,7 +10,7 @@
 #include <atomic>
 #include <memory>
 
-#include "bridge/page_call_order.hpp"
+#include "work_queues/page_call_order.hpp"
 #include "bridge/work_queue.hpp"
 #include "host/gtk/bridge/file_work_queue.hpp"
 #include "host/gtk/bridge/page_departure_watch.hpp"

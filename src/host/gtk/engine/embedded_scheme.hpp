@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/page_lookup.hpp"
+#include "pages/page_lookup.hpp"
 
 namespace brindlex::host {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/origin.hpp"
-#include "host/gtk/engine/committed_document.hpp"
+#include "host/gtk/bridge/committed_document.hpp"
 #include "host/gtk/gobject_ptr.hpp"
 #include "host/gtk/bridge/script_bridge.hpp"
 

@@ -11,7 +11,7 @@
 #include "base/file_reader.hpp"
 #include "base/memory_pages.hpp"
 #include "bridge/wire_format.hpp"
-#include "host/gtk/engine/committed_document.hpp"
+#include "host/gtk/bridge/committed_document.hpp"
 #include "host/gtk/gobject_ptr.hpp"
 #include "host/gtk/bridge/script_bridge.hpp"
 

@@ -12,7 +12,7 @@
 #include "bridge/origin.hpp"
 #include "host/gtk/habits/desktop_notifications.hpp"
 #include "host/gtk/habits/page_zoom.hpp"
-#include "host/gtk/window/popup_windows.hpp"
+#include "host/gtk/habits/popup_windows.hpp"
 
 namespace brindlex::host {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "bridge/desktop_schemes.hpp"
-#include "host/gtk/engine/committed_document.hpp"
+#include "shell/desktop_schemes.hpp"
+#include "host/gtk/bridge/committed_document.hpp"
 
 namespace brindlex::host {
 namespace {

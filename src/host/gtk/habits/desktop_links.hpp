@@ -8,7 +8,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "host/gtk/window/popup_windows.hpp"
+#include "host/gtk/habits/popup_windows.hpp"
 
 namespace brindlex::host {
 

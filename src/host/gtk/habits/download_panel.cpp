@@ -2,7 +2,7 @@
 
 #include "shell/download_texts.hpp"
 #include "host/gtk/gobject_ptr.hpp"
-#include "host/gtk/window/page_layers.hpp"
+#include "host/gtk/widgets/page_layers.hpp"
 
 namespace brindlex::host {
 namespace {

@@ -9,8 +9,8 @@
 #include "shell/download_texts.hpp"
 #include "host/gtk/gobject_ptr.hpp"
 #include "host/gtk/bridge/input_frames.hpp"
-#include "host/gtk/engine/committed_document.hpp"
-#include "host/gtk/engine/engine_origin.hpp"
+#include "host/gtk/bridge/committed_document.hpp"
+#include "host/gtk/bridge/engine_origin.hpp"
 
 namespace brindlex::host {
 namespace {

@@ -1,6 +1,6 @@
 #include "host/gtk/habits/permission_requests.hpp"
 
-#include "bridge/permission_policy.hpp"
+#include "shell/permission_policy.hpp"
 #include "host/gtk/bridge/input_frames.hpp"
 
 namespace brindlex::host {

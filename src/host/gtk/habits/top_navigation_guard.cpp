@@ -5,10 +5,10 @@
 #include <deque>
 #include <string>
 
-#include "bridge/top_navigation_policy.hpp"
+#include "shell/top_navigation_policy.hpp"
 #include "host/gtk/bridge/input_frames.hpp"
-#include "host/gtk/engine/committed_document.hpp"
-#include "host/gtk/engine/engine_origin.hpp"
+#include "host/gtk/bridge/committed_document.hpp"
+#include "host/gtk/bridge/engine_origin.hpp"
 
 namespace brindlex::host {
 namespace {

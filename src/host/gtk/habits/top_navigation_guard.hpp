@@ -1,7 +1,7 @@
 #pragma once
 // Keeps a frame of another origin (or an opaque one) from replacing the
 // application's page without a click of its own (see
-// bridge/top_navigation_policy.hpp). The engine's navigation requests do
+// shell/top_navigation_policy.hpp). The engine's navigation requests do
 // not say which frame they are for, nor which document made them: the
 // Referer names the document, and the response of the top frame's page is
 // told apart, which is where a refused navigation is stopped, before its

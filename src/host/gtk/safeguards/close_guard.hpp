@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/gtk/bridge/file_work_queue.hpp"
-#include "host/gtk/window/saving_notice.hpp"
+#include "host/gtk/widgets/saving_notice.hpp"
 #include "shell/close_decision.hpp"
 
 namespace brindlex::host {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bridge/desktop_schemes.hpp"
+#include "shell/desktop_schemes.hpp"
 
 namespace brindlex::host {
 namespace {

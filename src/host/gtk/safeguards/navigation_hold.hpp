@@ -14,7 +14,7 @@
 
 #include "host/gtk/gobject_ptr.hpp"
 #include "host/gtk/signal_connection.hpp"
-#include "host/gtk/window/saving_notice.hpp"
+#include "host/gtk/widgets/saving_notice.hpp"
 
 namespace brindlex::host {
 

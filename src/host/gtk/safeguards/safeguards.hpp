@@ -6,14 +6,14 @@
 // downloads that never touch a file without the user.
 
 #include "host/gtk/safeguards/close_guard.hpp"
-#include "host/gtk/window/connection_indicator.hpp"
+#include "host/gtk/widgets/connection_indicator.hpp"
 #include "host/gtk/safeguards/crash_recovery.hpp"
 #include "host/gtk/safeguards/navigation_hold.hpp"
 #include "host/gtk/habits/downloads.hpp"
 #include "host/gtk/bridge/event_hub.hpp"
 #include "host/gtk/engine/load_failure_pages.hpp"
 #include "host/gtk/bridge/file_work_queue.hpp"
-#include "host/gtk/window/main_window.hpp"
+#include "host/gtk/widgets/main_window.hpp"
 
 namespace brindlex::host {
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "bridge/page_lookup.hpp"
+#include "pages/page_lookup.hpp"
 
 namespace brindlex::host {
 

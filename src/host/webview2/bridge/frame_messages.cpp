@@ -1,8 +1,8 @@
 #include "host/webview2/bridge/frame_messages.hpp"
 
 #include "base/wide_text.hpp"
-#include "host/webview2/engine/interface_id.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/interface_id.hpp"
+#include "host/webview2/com/task_memory.hpp"
 
 namespace brindlex::windows {
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bridge/frame_calls.hpp"
-#include "host/webview2/com_ptr.hpp"
-#include "host/webview2/engine/event_subscription.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/com_ptr.hpp"
+#include "host/webview2/com/event_subscription.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows {
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "base/wide_text.hpp"
-#include "bridge/loader_address.hpp"
+#include "pages/loader_address.hpp"
 #include "host/webview2/bridge/frame_messages.hpp"
 #include "host/webview2/bridge/page_scripts.hpp"
 #include "host/webview2/engine/embedded_navigation_guard.hpp"
 #include "host/webview2/engine/embedded_pages.hpp"
-#include "host/webview2/engine/event_subscription.hpp"
-#include "host/webview2/engine/interface_id.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/event_subscription.hpp"
+#include "host/webview2/com/interface_id.hpp"
+#include "host/webview2/com/task_memory.hpp"
 #include "host/webview2/engine/transfer_requests.hpp"
 #include "host/webview2/engine/web_error_status.hpp"
 #include "host/webview2/engine/navigation_outcome.hpp"

@@ -15,9 +15,9 @@
 
 #include "bridge/call_pipeline.hpp"
 #include "bridge/origin.hpp"
-#include "bridge/page_lookup.hpp"
-#include "host/webview2/com_ptr.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "pages/page_lookup.hpp"
+#include "host/webview2/com/com_ptr.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 #include "shell/failure_page_book.hpp"
 
 namespace brindlex::windows {

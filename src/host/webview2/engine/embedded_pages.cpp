@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "base/wide_text.hpp"
-#include "host/webview2/engine/com_callback.hpp"
+#include "host/webview2/com/com_callback.hpp"
 #include "host/webview2/engine/request_filter.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/task_memory.hpp"
 
 namespace brindlex::windows {
 namespace {

@@ -6,10 +6,10 @@
 #include <expected>
 #include <span>
 
-#include "bridge/page_lookup.hpp"
-#include "host/webview2/com_ptr.hpp"
+#include "pages/page_lookup.hpp"
+#include "host/webview2/com/com_ptr.hpp"
 #include "host/webview2/engine/embedded_response.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows {
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "host/webview2/engine/com_callback.hpp"
+#include "host/webview2/com/com_callback.hpp"
 #include "host/webview2/startup/engine_probe.hpp"
 
 namespace brindlex::windows {

@@ -7,9 +7,9 @@
 #include "base/wide_text.hpp"
 #include "bridge/origin.hpp"
 #include "bridge/transfer_tickets.hpp"
-#include "host/webview2/engine/com_object.hpp"
+#include "host/webview2/com/com_object.hpp"
 #include "host/webview2/engine/scheme_registration.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/task_memory.hpp"
 
 namespace brindlex::windows {
 namespace {

@@ -17,7 +17,7 @@
 #include <map>
 #include <optional>
 
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 #include "shell/load_failure.hpp"
 
 namespace brindlex::windows {

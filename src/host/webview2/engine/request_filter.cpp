@@ -1,6 +1,6 @@
 #include "host/webview2/engine/request_filter.hpp"
 
-#include "host/webview2/engine/interface_id.hpp"
+#include "host/webview2/com/interface_id.hpp"
 
 namespace brindlex::windows {
 

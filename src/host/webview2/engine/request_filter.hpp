@@ -4,7 +4,7 @@
 // with request source kinds covers every frame (WebView2Announcements
 // #102, WebView2Feedback #2341), and is used where the runtime has it.
 
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "host/webview2/engine/com_object.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/com_object.hpp"
+#include "host/webview2/com/task_memory.hpp"
 
 namespace brindlex::windows {
 namespace {

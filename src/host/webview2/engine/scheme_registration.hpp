@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/webview2/com_ptr.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/com_ptr.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows {
 

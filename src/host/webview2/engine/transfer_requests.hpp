@@ -14,8 +14,8 @@
 
 #include "bridge/transfer_tickets.hpp"
 #include "host/webview2/bridge/transfer_answers.hpp"
-#include "host/webview2/com_ptr.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/com_ptr.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 #include "shell/load_failure.hpp"
 
 namespace brindlex::windows {

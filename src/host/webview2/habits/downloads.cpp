@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "base/wide_text.hpp"
-#include "host/webview2/engine/interface_id.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/interface_id.hpp"
+#include "host/webview2/com/task_memory.hpp"
 #include "shell/download_files.hpp"
 
 namespace brindlex::windows {

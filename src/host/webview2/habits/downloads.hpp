@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "desktop/file_dialog.hpp"
-#include "host/webview2/engine/event_subscription.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/event_subscription.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 #include "shell/download_texts.hpp"
 
 namespace brindlex::windows {

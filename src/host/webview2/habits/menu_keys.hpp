@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows {
 

@@ -5,8 +5,8 @@
 #include "base/wide_text.hpp"
 #include "bridge/access_policy.hpp"
 #include "bridge/frame_tree.hpp"
-#include "host/webview2/engine/interface_id.hpp"
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/interface_id.hpp"
+#include "host/webview2/com/task_memory.hpp"
 
 namespace brindlex::windows {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // What becomes of a page's request for a new window, judged as on Linux
-// (bridge/popup_policy) by the frame that asked, as the engine describes
+// (shell/popup_policy) by the frame that asked, as the engine describes
 // it: its document's address and the frames above it.
 //   - a window of the program's kind (a sign-in page): WebView2's own
 //     pop-up window, which shares the session and keeps window.opener; it
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bridge/origin.hpp"
-#include "bridge/popup_policy.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "shell/popup_policy.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows {
 

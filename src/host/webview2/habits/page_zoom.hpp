@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/webview2/engine/event_subscription.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/event_subscription.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows {
 

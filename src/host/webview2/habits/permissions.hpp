@@ -1,12 +1,12 @@
 #pragma once
 // What a page is granted beyond the web's defaults, answered without a
-// prompt, by the same rule as on Linux (bridge/permission_policy): the
+// prompt, by the same rule as on Linux (shell/permission_policy): the
 // clipboard to the application and the built-in pages, notifications to
 // the application, nothing else to anyone.
 
 #include "bridge/access_policy.hpp"
-#include "bridge/permission_policy.hpp"
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "shell/permission_policy.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 
 namespace brindlex::windows {
 

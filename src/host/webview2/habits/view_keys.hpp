@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "host/webview2/engine/webview2_sdk.hpp"
+#include "host/webview2/com/webview2_sdk.hpp"
 #include "host/webview2/habits/menu_keys.hpp"
 #include "host/webview2/habits/page_zoom.hpp"
 

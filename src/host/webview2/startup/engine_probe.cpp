@@ -7,7 +7,7 @@
 #include <system_error>
 #include <type_traits>
 
-#include "host/webview2/engine/task_memory.hpp"
+#include "host/webview2/com/task_memory.hpp"
 
 namespace brindlex::windows {
 namespace {

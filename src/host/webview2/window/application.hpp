@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "bridge/page_lookup.hpp"
+#include "pages/page_lookup.hpp"
 
 namespace brindlex::windows {
 

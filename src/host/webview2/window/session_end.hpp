@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "bridge/serial_work_queue.hpp"
+#include "work_queues/serial_work_queue.hpp"
 
 namespace brindlex::windows {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/gtk/window/main_window.hpp"
+#include "host/gtk/widgets/main_window.hpp"
 
 namespace brindlex::host {
 

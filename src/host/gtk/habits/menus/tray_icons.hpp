@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/tray_settings.hpp"
+#include "operations/tray_settings.hpp"
 #include "host/gtk/gobject_ptr.hpp"
 #include "host/gtk/habits/menus/menu_host.hpp"
 

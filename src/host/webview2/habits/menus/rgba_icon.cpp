@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "host/webview2/com_ptr.hpp"
+#include "host/webview2/com/com_ptr.hpp"
 
 namespace brindlex::windows {
 namespace {

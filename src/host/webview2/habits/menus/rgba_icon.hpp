@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "bridge/operation_arguments.hpp"
+#include "operations/operation_arguments.hpp"
 #include "host/webview2/habits/menus/menu_handles.hpp"
 #include "menus/menu_model.hpp"
 

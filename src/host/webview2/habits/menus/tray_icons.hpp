@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/tray_settings.hpp"
+#include "operations/tray_settings.hpp"
 #include "host/webview2/habits/menus/menu_handles.hpp"
 #include "host/webview2/habits/menus/notify_icon.hpp"
 #include "host/webview2/habits/menus/window_menus.hpp"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/file_reader.hpp"
-#include "bridge/operation_readers.hpp"
+#include "operations/operation_readers.hpp"
 #include "host/webview2/habits/menus/rgba_icon.hpp"
 #include "menus/tray_texts.hpp"
 

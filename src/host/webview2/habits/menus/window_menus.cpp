@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "bridge/operation_readers.hpp"
+#include "operations/operation_readers.hpp"
 #include "host/webview2/habits/menus/menu_building.hpp"
 #include "menus/menu_choice.hpp"
 

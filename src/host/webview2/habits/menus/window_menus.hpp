@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "bridge/menu_places.hpp"
+#include "operations/menu_places.hpp"
 #include "host/webview2/habits/menus/command_ids.hpp"
 #include "host/webview2/habits/menus/menu_handles.hpp"
 #include "host/webview2/habits/menus/window_fullscreen.hpp"

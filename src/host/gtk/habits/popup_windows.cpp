@@ -1,0 +1,114 @@
+#include "host/gtk/habits/popup_windows.hpp"
+
+#include <memory>
+
+#include "bridge/access_policy.hpp"
+#include "base/identity.hpp"
+#include "shell/popup_policy.hpp"
+#include "host/gtk/bridge/committed_document.hpp"
+#include "host/gtk/gobject_ptr.hpp"
+#include "host/gtk/bridge/input_frames.hpp"
+#include "host/gtk/widgets/window_fit.hpp"
+
+namespace brindlex::host {
+namespace {
+
+// The size of a popup that asks for none.
+constexpr Size default_popup_size{800, 600};
+
+// A popup between its creation and its window.
+struct PendingPopup {
+  PopupServices& services;
+  GtkWindow* parent = nullptr;  // weak: the opener's window
+};
+
+void follow_page_title(WebKitWebView* view, GParamSpec*, gpointer window) {
+  const char* title = webkit_web_view_get_title(view);
+  gtk_window_set_title(GTK_WINDOW(window),
+                       title != nullptr && *title != '\0' ? title : std::string(product_name).c_str());
+}
+
+void show_popup(WebKitWebView* view, gpointer data) {
+  const std::unique_ptr<PendingPopup> pending(static_cast<PendingPopup*>(data));
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(show_popup), data);
+
+  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  if (pending->parent != nullptr) {
+    // Over the middle of the window it belongs to, kept above it, and
+    // closed with it.
+    gtk_window_set_transient_for(window, pending->parent);
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
+    gtk_window_set_destroy_with_parent(window, TRUE);
+    gtk_window_set_icon(window, gtk_window_get_icon(pending->parent));
+    g_object_remove_weak_pointer(G_OBJECT(pending->parent), reinterpret_cast<gpointer*>(&pending->parent));
+  }
+  gtk_window_set_title(window, std::string(product_name).c_str());
+  g_signal_connect_object(view, "notify::title", G_CALLBACK(follow_page_title), window, GConnectFlags{});
+
+  GdkRectangle asked{};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view), &asked);
+  fit_popup_window(window, {asked.width > 0 ? asked.width : default_popup_size.width,
+                            asked.height > 0 ? asked.height : default_popup_size.height});
+
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  pending->services.set_up_view(window, view);
+  gtk_widget_show_all(GTK_WIDGET(window));
+}
+
+// window.close() from the popup's page, or the engine closing it.
+void close_popup(WebKitWebView* view, gpointer) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  gtk_widget_destroy(GTK_IS_WINDOW(toplevel) ? toplevel : GTK_WIDGET(view));
+}
+
+GtkWidget* create_popup(WebKitWebView* opener, PopupServices& services) {
+  // Its own bridge, so that calls from its frames are judged against its
+  // own top document, not the opener's.
+  const auto content = adopt(webkit_user_content_manager_new());
+  // The related view shares the opener's web process and session.
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener, "user-content-manager",
+                                            content.get(), "settings", webkit_web_view_get_settings(opener), nullptr));
+  // Before its first load, which starts once this returns and may commit
+  // before the window is shown.
+  track_committed_document(view);
+  mark_popup_view(view);
+  services.install_bridge(content.get(), view);
+
+  auto* pending = new PendingPopup{services};
+  if (GtkWidget* parent = gtk_widget_get_toplevel(GTK_WIDGET(opener)); GTK_IS_WINDOW(parent)) {
+    pending->parent = GTK_WINDOW(parent);
+    g_object_add_weak_pointer(G_OBJECT(parent), reinterpret_cast<gpointer*>(&pending->parent));
+  }
+  g_signal_connect(view, "ready-to-show", G_CALLBACK(show_popup), pending);
+  g_signal_connect(view, "close", G_CALLBACK(close_popup), nullptr);
+  return GTK_WIDGET(view);
+}
+
+GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpointer data) {
+  auto& services = *static_cast<PopupServices*>(data);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri != nullptr ? uri : "";
+  const PopupRequest request{
+      // The document that calls window.open, on the click or key it had.
+      .opener = asking_document_class(opener),
+      .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
+      .by_script = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER,
+      .address = address,
+  };
+  switch (decide_popup(request)) {
+    case PopupOutcome::in_app_window: return create_popup(opener, services);
+    case PopupOutcome::desktop_handler:
+      if (auto caller = asking_document(opener)) services.hand_off(std::move(*caller), address);
+      return nullptr;
+    case PopupOutcome::blocked: return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void allow_popups(WebKitWebView* view, PopupServices& services) {
+  g_signal_connect(view, "create", G_CALLBACK(on_create), &services);
+}
+
+}  // namespace brindlex::host

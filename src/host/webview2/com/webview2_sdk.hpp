@@ -1,0 +1,74 @@
+#pragma once
+// The WebView2 SDK's declarations, included from here only, and the names
+// of the IIDs of its interfaces that the program implements or asks for.
+// The build writes the shim that lets WebView2.h find MinGW's eventtoken.h.
+
+#include <WebView2.h>
+
+#include "host/webview2/com/interface_id.hpp"
+
+namespace brindlex::windows {
+
+// Objects the program hands to the engine.
+BRINDLEX_COM_INTERFACE(ICoreWebView2EnvironmentOptions);
+BRINDLEX_COM_INTERFACE(ICoreWebView2EnvironmentOptions4);
+BRINDLEX_COM_INTERFACE(ICoreWebView2CustomSchemeRegistration);
+
+// Completion and event handlers.
+BRINDLEX_COM_INTERFACE(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2ExecuteScriptCompletedHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2WebResourceRequestedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2WebMessageReceivedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2NavigationStartingEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2NavigationCompletedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2NewWindowRequestedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2PermissionRequestedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2ProcessFailedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2DocumentTitleChangedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2SourceChangedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2HistoryChangedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2ContainsFullScreenElementChangedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2WindowCloseRequestedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2ZoomFactorChangedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2DownloadStartingEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2ContentLoadingEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2StateChangedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameCreatedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameNavigationStartingEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameContentLoadingEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameWebMessageReceivedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameDestroyedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameChildFrameCreatedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FramePermissionRequestedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2MoveFocusRequestedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FocusChangedEventHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2CallDevToolsProtocolMethodCompletedHandler);
+BRINDLEX_COM_INTERFACE(ICoreWebView2ServerCertificateErrorDetectedEventHandler);
+
+// Interfaces the program asks the engine's objects for.
+BRINDLEX_COM_INTERFACE(ICoreWebView2);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Environment);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Controller);
+BRINDLEX_COM_INTERFACE(ICoreWebView2_4);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Controller4);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Frame2);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Frame3);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Frame5);
+BRINDLEX_COM_INTERFACE(ICoreWebView2Frame7);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameInfo);
+BRINDLEX_COM_INTERFACE(ICoreWebView2FrameInfo2);
+BRINDLEX_COM_INTERFACE(ICoreWebView2NewWindowRequestedEventArgs3);
+BRINDLEX_COM_INTERFACE(ICoreWebView2_14);
+BRINDLEX_COM_INTERFACE(ICoreWebView2_22);
+BRINDLEX_COM_INTERFACE(ICoreWebView2NavigationCompletedEventArgs2);
+// Objects the engine hands to the program's handlers, which tests stand in for.
+BRINDLEX_COM_INTERFACE(ICoreWebView2WebResourceRequest);
+BRINDLEX_COM_INTERFACE(ICoreWebView2HttpRequestHeaders);
+BRINDLEX_COM_INTERFACE(ICoreWebView2AcceleratorKeyPressedEventArgs);
+BRINDLEX_COM_INTERFACE(ICoreWebView2NavigationCompletedEventArgs);
+BRINDLEX_COM_INTERFACE(ICoreWebView2ContentLoadingEventArgs);
+
+}  // namespace brindlex::windows
