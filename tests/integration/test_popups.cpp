@@ -309,6 +309,48 @@ TEST_F(PopupIntegration, AWithheldSaveInTheMainWindowDoesNotDelayAPopupsCall) {
 }
 
 
+// A plain mailto: link in a popup's page goes to the desktop's mail
+// handler, judged by the click in the popup itself, and the popup keeps
+// its page. Disabled while it fails: a popup shares its opener's web
+// process, and what its input watch tells reaches the opener's handler
+// (as the bridge's calls do), so the popup never knows its own clicks.
+TEST_F(PopupIntegration, DISABLED_AMailLinkInAPopupGoesToTheDesktop) {
+  RecordingHandler handler(*home, {"mailto"});
+  ASSERT_EQ(RecordingHandler::default_handler("mailto", program_env(std::nullopt)), RecordingHandler::desktop_id);
+  const std::string address = "mailto:depuis-la-fenetre@example.invalid";
+  trusted->serve("/app", trusted_page(buttons_script(
+                             {{"ouvrir", "window.open('/fenetre', 'fenetre', 'width=500,height=400');"}},
+                             "t.report({ who: 'app', places });")));
+  trusted->serve("/fenetre", trusted_page(buttons_script(
+                                 {{"courriel", "location.href = " + js(address) + ";"},
+                                  {"verifier", "t.report({ who: 'still', page: window.page });"}},
+                                 R"JS(
+    document.title = "Fenêtre";
+    window.page = String(Math.random());
+    t.report({ who: "popup", page: window.page, places });
+  )JS")));
+
+  const auto window_manager = start_window_manager();
+  start_program(trusted->url("/app"));
+  const auto app = await_report("app");
+  ASSERT_TRUE(app);
+  const auto main_window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(main_window);
+  const XInput input(x->display());
+  ASSERT_TRUE(input.click(*main_window, place_of(*app, "ouvrir")));
+  const auto shown = await_report("popup");
+  ASSERT_TRUE(shown);
+  const auto popup = find_window(x->display(), "Fenêtre", step_deadline());
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(input.focus(*popup, true));
+  ASSERT_TRUE(input.click(*popup, place_of(*shown, "courriel")));
+  EXPECT_TRUE(handler.await(address, step_deadline())) << "the mail link never reached the desktop";
+  ASSERT_TRUE(input.click(*popup, place_of(*shown, "verifier")));
+  const auto still = await_report("still");
+  ASSERT_TRUE(still) << "the popup left its page";
+  EXPECT_EQ(still->at("page"), shown->at("page"));
+}
+
 // How a popup goes: its page closes it, or the user closes its window.
 enum class PopupClose { by_its_page, by_the_user };
 
