@@ -308,5 +308,105 @@ TEST_F(PopupIntegration, AWithheldSaveInTheMainWindowDoesNotDelayAPopupsCall) {
   EXPECT_EQ(read_file(saved), "ancien");
 }
 
+
+// A plain mailto: link in a popup's page goes to the desktop's mail
+// handler, judged by the click in the popup itself, and the popup keeps
+// its page. Disabled while it fails: a popup shares its opener's web
+// process, and what its input watch tells reaches the opener's handler
+// (as the bridge's calls do), so the popup never knows its own clicks.
+TEST_F(PopupIntegration, DISABLED_AMailLinkInAPopupGoesToTheDesktop) {
+  RecordingHandler handler(*home, {"mailto"});
+  ASSERT_EQ(RecordingHandler::default_handler("mailto", program_env(std::nullopt)), RecordingHandler::desktop_id);
+  const std::string address = "mailto:depuis-la-fenetre@example.invalid";
+  trusted->serve("/app", trusted_page(buttons_script(
+                             {{"ouvrir", "window.open('/fenetre', 'fenetre', 'width=500,height=400');"}},
+                             "t.report({ who: 'app', places });")));
+  trusted->serve("/fenetre", trusted_page(buttons_script(
+                                 {{"courriel", "location.href = " + js(address) + ";"},
+                                  {"verifier", "t.report({ who: 'still', page: window.page });"}},
+                                 R"JS(
+    document.title = "Fenêtre";
+    window.page = String(Math.random());
+    t.report({ who: "popup", page: window.page, places });
+  )JS")));
+
+  const auto window_manager = start_window_manager();
+  start_program(trusted->url("/app"));
+  const auto app = await_report("app");
+  ASSERT_TRUE(app);
+  const auto main_window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(main_window);
+  const XInput input(x->display());
+  ASSERT_TRUE(input.click(*main_window, place_of(*app, "ouvrir")));
+  const auto shown = await_report("popup");
+  ASSERT_TRUE(shown);
+  const auto popup = find_window(x->display(), "Fenêtre", step_deadline());
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(input.focus(*popup, true));
+  ASSERT_TRUE(input.click(*popup, place_of(*shown, "courriel")));
+  EXPECT_TRUE(handler.await(address, step_deadline())) << "the mail link never reached the desktop";
+  ASSERT_TRUE(input.click(*popup, place_of(*shown, "verifier")));
+  const auto still = await_report("still");
+  ASSERT_TRUE(still) << "the popup left its page";
+  EXPECT_EQ(still->at("page"), shown->at("page"));
+}
+
+// How a popup goes: its page closes it, or the user closes its window.
+enum class PopupClose { by_its_page, by_the_user };
+
+class PopupCloseIntegration : public PopupIntegration, public ::testing::WithParamInterface<PopupClose> {};
+
+// What a popup's page saves as it goes, from pagehide, lands: a short
+// save and a large one, as a page leaving keeps its saves.
+TEST_P(PopupCloseIntegration, SavesSentAsThePopupGoesLand) {
+  const std::string small = (home->files() / "note.md").string();
+  const std::string large = (home->files() / "fenetre.md").string();
+  trusted->serve("/app", trusted_page(buttons_script(
+                             {{"ouvrir", "window.open('/fenetre', 'fenetre', 'width=500,height=400');"}},
+                             "t.report({ who: 'app', places });")));
+  trusted->serve("/fenetre", trusted_page(buttons_script({{"fermer", "window.close();"}}, R"JS(
+    document.title = "Fenêtre";
+    addEventListener("pagehide", () => {
+      t.call("write_text_file", { path: )JS" + js(small) + R"JS(, content: "en partant" });
+      t.call("write_text_file", { path: )JS" + js(large) + R"JS(, content: "é".repeat(1000000) });
+    });
+    t.report({ who: "popup", places });
+  )JS")));
+
+  const auto window_manager = start_window_manager();
+  start_program(trusted->url("/app"));
+  const auto app = await_report("app");
+  ASSERT_TRUE(app);
+  const auto main_window = find_window(x->display(), "Brindlex Vellumory", step_deadline());
+  ASSERT_TRUE(main_window);
+  ASSERT_TRUE(XInput(x->display()).click(*main_window, place_of(*app, "ouvrir")));
+  const auto shown = await_report("popup");
+  ASSERT_TRUE(shown);
+  const auto popup = find_window(x->display(), "Fenêtre", step_deadline());
+  ASSERT_TRUE(popup);
+  TopLevelWatch watch(x->display());
+  if (GetParam() == PopupClose::by_the_user) {
+    XClient(x->display()).request_close(*popup);
+  } else {
+    ASSERT_TRUE(XInput(x->display()).click(*popup, place_of(*shown, "fermer")));
+  }
+  ASSERT_TRUE(watch.await_gone(*popup, step_deadline())) << "the popup stayed open";
+
+  const bool landed = iterate_until(
+      [&] {
+        return std::filesystem::exists(small) && std::filesystem::exists(large) &&
+               std::filesystem::file_size(large) == 2000000;
+      },
+      Deadline(std::chrono::seconds(10)));
+  ASSERT_TRUE(landed) << "a save sent as the popup went was lost";
+  EXPECT_EQ(read_file(small), "en partant");
+}
+
+INSTANTIATE_TEST_SUITE_P(, PopupCloseIntegration,
+                         ::testing::Values(PopupClose::by_its_page, PopupClose::by_the_user),
+                         [](const auto& test) {
+                           return test.param == PopupClose::by_its_page ? "ClosedByItsPage" : "ClosedByTheUser";
+                         });
+
 }  // namespace
 }  // namespace brindlex::integration

@@ -1,6 +1,7 @@
 #include "host/gtk/habits/popup_windows.hpp"
 
 #include <memory>
+#include <string_view>
 
 #include "bridge/access_policy.hpp"
 #include "base/identity.hpp"
@@ -28,6 +29,66 @@ void follow_page_title(WebKitWebView* view, GParamSpec*, gpointer window) {
                        title != nullptr && *title != '\0' ? title : std::string(product_name).c_str());
 }
 
+void destroy_window_of(WebKitWebView* view) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  gtk_widget_destroy(GTK_IS_WINDOW(toplevel) ? toplevel : GTK_WIDGET(view));
+}
+
+// Where a popup's page goes before its window does: nothing to load.
+constexpr const char* blank_page = "about:blank";
+// How long a popup's page may take to leave before its window goes anyway.
+constexpr guint leaving_limit_ms = 3000;
+constexpr const char* leaving_key = "brindlex-popup-leaving";
+
+void on_left(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri != nullptr && std::string_view(uri) == blank_page) destroy_window_of(view);
+}
+
+// The popup closes without asking, as it always has: an objection of its
+// page's beforeunload is turned down.
+gboolean on_leaving_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+  webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+  return TRUE;
+}
+
+// The page leaves first, as the main window's does on closing: what it
+// sends from pagehide and unload (a save) reaches its window's bridge,
+// which a window destroyed at once would no longer have.
+void leave_then_close(WebKitWebView* view) {
+  if (g_object_get_data(G_OBJECT(view), leaving_key) != nullptr) return;
+  g_object_set_data(G_OBJECT(view), leaving_key, GINT_TO_POINTER(1));
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_left), nullptr);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_leaving_dialog), nullptr);
+  auto* view_ref = new GWeakRef;
+  g_weak_ref_init(view_ref, view);
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, leaving_limit_ms,
+      +[](gpointer data) -> gboolean {
+        if (const auto still = adopt(static_cast<WebKitWebView*>(g_weak_ref_get(static_cast<GWeakRef*>(data))))) {
+          destroy_window_of(still.get());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      view_ref,
+      +[](gpointer data) {
+        g_weak_ref_clear(static_cast<GWeakRef*>(data));
+        delete static_cast<GWeakRef*>(data);
+      });
+  webkit_web_view_load_uri(view, blank_page);
+}
+
+// window.close() from the popup's page, or the engine closing it.
+void close_popup(WebKitWebView* view, gpointer) { leave_then_close(view); }
+
+// The user closes the popup's window.
+gboolean on_popup_delete(GtkWidget*, GdkEvent*, gpointer view) {
+  leave_then_close(WEBKIT_WEB_VIEW(view));
+  return TRUE;
+}
+
 void show_popup(WebKitWebView* view, gpointer data) {
   const std::unique_ptr<PendingPopup> pending(static_cast<PendingPopup*>(data));
   g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(show_popup), data);
@@ -51,14 +112,9 @@ void show_popup(WebKitWebView* view, gpointer data) {
                             asked.height > 0 ? asked.height : default_popup_size.height});
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect_object(window, "delete-event", G_CALLBACK(on_popup_delete), view, GConnectFlags{});
   pending->services.set_up_view(window, view);
   gtk_widget_show_all(GTK_WIDGET(window));
-}
-
-// window.close() from the popup's page, or the engine closing it.
-void close_popup(WebKitWebView* view, gpointer) {
-  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  gtk_widget_destroy(GTK_IS_WINDOW(toplevel) ? toplevel : GTK_WIDGET(view));
 }
 
 GtkWidget* create_popup(WebKitWebView* opener, PopupServices& services) {
