@@ -95,22 +95,12 @@ std::string copy_note_text(const struct stat& folder, const std::string& name, c
   return text;
 }
 
-std::vector<std::string> parts_of(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
-    parts.push_back(text.substr(start, end - start));
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 std::optional<NoteContent> read_note(int fd) {
   std::string text(longest_note, '\0');
   const ssize_t got = ::pread(fd, text.data(), text.size(), 0);
   if (got <= 0) return std::nullopt;
   text.resize(static_cast<std::size_t>(got));
-  const auto parts = parts_of(text);
+  const auto parts = note_fields(text);
   if (text.starts_with(copy_mark)) {
     if (parts.size() != 5 || parts[0].size() <= state_offset) return std::nullopt;
     unsigned long long n[6] = {};

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 
 namespace brindlex {
@@ -98,5 +99,9 @@ class ScratchJournal {
 
 // ".<name>.<12 hex digits>.tmp", as the writer names its hidden files.
 bool is_scratch_name(std::string_view name);
+
+// The fields of a journal note, which are separated by NUL characters
+// (no path holds one).
+std::vector<std::string> note_fields(const std::string& text);
 
 }  // namespace brindlex

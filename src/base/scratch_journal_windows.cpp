@@ -65,22 +65,12 @@ struct NoteContent {
   std::wstring target{};
 };
 
-std::vector<std::string> parts_of(const std::string& text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
-    parts.push_back(text.substr(start, end - start));
-  }
-  parts.push_back(text.substr(start));
-  return parts;
-}
-
 std::optional<NoteContent> read_note(HANDLE note) {
   std::string text(longest_note, '\0');
   DWORD got = 0;
   if (!::ReadFile(note, text.data(), longest_note, &got, nullptr) || got == 0) return std::nullopt;
   text.resize(got);
-  const auto parts = parts_of(text);
+  const auto parts = note_fields(text);
   if (parts.size() == 2 && parts[0] == new_mark) return NoteContent{0, {}, wide_from_utf8(parts[1])};
   if (parts.size() != 3 || !parts[0].starts_with(copy_mark) || parts[0].size() <= state_offset) return std::nullopt;
   unsigned long volume = 0;

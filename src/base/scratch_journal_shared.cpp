@@ -1,4 +1,6 @@
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/scratch_journal.hpp"
 
@@ -16,6 +18,16 @@ bool is_scratch_name(std::string_view name) {
   const std::string_view digits = name.substr(name.size() - tail.size() - scratch_random_digits, scratch_random_digits);
   if (name[name.size() - tail.size() - scratch_random_digits - 1] != '.') return false;
   return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::vector<std::string> note_fields(const std::string& text) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
+    fields.push_back(text.substr(start, end - start));
+  }
+  fields.push_back(text.substr(start));
+  return fields;
 }
 
 }  // namespace brindlex
