@@ -323,7 +323,11 @@ TEST_F(StrangerFrames, AFloodOfFakeCallsWeighsNothingOnTheProgram) {
   // Generous bounds: 24 × 64 MiB copied would be well over a gigabyte.
   EXPECT_LT(*peak - *before, 150 * 1024) << "the program's process grew from " << *before << " kB to " << *peak
                                           << " kB";
-  EXPECT_LT(calls->at("slowest").get<double>(), 1000.0) << "the application's calls waited on the flood";
+  // The frame's own script shares the web process's thread with the
+  // application's, so part of any wait is the engine's, longer on a busy
+  // machine or under the sanitizers: the bound is for a program that
+  // stalls on the flood, not for the engine.
+  EXPECT_LT(calls->at("slowest").get<double>(), 2000.0) << "the application's calls waited on the flood";
 }
 
 }  // namespace
