@@ -387,6 +387,8 @@ TEST_P(PopupCloseIntegration, SavesSentAsThePopupGoesLand) {
   TopLevelWatch watch(x->display());
   if (GetParam() == PopupClose::by_the_user) {
     XClient(x->display()).request_close(*popup);
+  } else if (GetParam() == PopupClose::with_the_main_window) {
+    XClient(x->display()).request_close(*main_window);
   } else {
     ASSERT_TRUE(XInput(x->display()).click(*popup, place_of(*shown, "fermer")));
   }
@@ -403,9 +405,15 @@ TEST_P(PopupCloseIntegration, SavesSentAsThePopupGoesLand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, PopupCloseIntegration,
-                         ::testing::Values(PopupClose::by_its_page, PopupClose::by_the_user),
-                         [](const auto& test) {
-                           return test.param == PopupClose::by_its_page ? "ClosedByItsPage" : "ClosedByTheUser";
+                         ::testing::Values(PopupClose::by_its_page, PopupClose::by_the_user,
+                                           PopupClose::with_the_main_window),
+                         [](const auto& test) -> std::string {
+                           switch (test.param) {
+                             case PopupClose::by_its_page: return "ClosedByItsPage";
+                             case PopupClose::by_the_user: return "ClosedByTheUser";
+                             case PopupClose::with_the_main_window: return "ClosedWithTheMainWindow";
+                           }
+                           return "";
                          });
 
 }  // namespace
