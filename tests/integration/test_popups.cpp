@@ -309,12 +309,11 @@ TEST_F(PopupIntegration, AWithheldSaveInTheMainWindowDoesNotDelayAPopupsCall) {
 }
 
 
-// A plain mailto: link in a popup's page goes to the desktop's mail
-// handler, judged by the click in the popup itself, and the popup keeps
-// its page. Disabled while it fails: a popup shares its opener's web
-// process, and what its input watch tells reaches the opener's handler
-// (as the bridge's calls do), so the popup never knows its own clicks.
-TEST_F(PopupIntegration, DISABLED_AMailLinkInAPopupGoesToTheDesktop) {
+// A mail link in a popup's page goes to the desktop's mail handler,
+// judged by the click in the popup itself, and the popup keeps its page.
+// What a popup's input watch tells reaches the main window's handler (as
+// the bridge's calls do): its popup's mark sends it on to the popup.
+TEST_F(PopupIntegration, AMailLinkInAPopupGoesToTheDesktop) {
   RecordingHandler handler(*home, {"mailto"});
   ASSERT_EQ(RecordingHandler::default_handler("mailto", program_env(std::nullopt)), RecordingHandler::desktop_id);
   const std::string address = "mailto:depuis-la-fenetre@example.invalid";
@@ -351,8 +350,9 @@ TEST_F(PopupIntegration, DISABLED_AMailLinkInAPopupGoesToTheDesktop) {
   EXPECT_EQ(still->at("page"), shown->at("page"));
 }
 
-// How a popup goes: its page closes it, or the user closes its window.
-enum class PopupClose { by_its_page, by_the_user };
+// How a popup goes: its page closes it, the user closes its window, or
+// the user closes the main window it belongs to.
+enum class PopupClose { by_its_page, by_the_user, with_the_main_window };
 
 class PopupCloseIntegration : public PopupIntegration, public ::testing::WithParamInterface<PopupClose> {};
 

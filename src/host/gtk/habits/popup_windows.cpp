@@ -142,7 +142,9 @@ GtkWidget* create_popup(WebKitWebView* opener, PopupServices& services) {
   // Before its first load, which starts once this returns and may commit
   // before the window is shown.
   track_committed_document(view);
-  mark_popup_view(view);
+  mark_popup_view(view, opener);
+  // Its watch too, so that its first document tells of its input.
+  watch_input_frames(view, services.trusted_server);
   services.install_bridge(content.get(), view);
 
   auto* pending = new PendingPopup{services};
