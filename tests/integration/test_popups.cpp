@@ -310,13 +310,16 @@ TEST_F(PopupIntegration, AWithheldSaveInTheMainWindowDoesNotDelayAPopupsCall) {
 
 
 // A mail link in a popup's page goes to the desktop's mail handler,
-// judged by the click in the popup itself, and the popup keeps its page.
+// judged by the click in the popup itself, and the popup keeps its page;
+// one it follows as it loads, on no click of its own but just after the
+// main window's, stays.
 // What a popup's input watch tells reaches the main window's handler (as
 // the bridge's calls do): its popup's mark sends it on to the popup.
 TEST_F(PopupIntegration, AMailLinkInAPopupGoesToTheDesktop) {
   RecordingHandler handler(*home, {"mailto"});
   ASSERT_EQ(RecordingHandler::default_handler("mailto", program_env(std::nullopt)), RecordingHandler::desktop_id);
   const std::string address = "mailto:depuis-la-fenetre@example.invalid";
+  const std::string unasked = "mailto:sans-clic@example.invalid";
   trusted->serve("/app", trusted_page(buttons_script(
                              {{"ouvrir", "window.open('/fenetre', 'fenetre', 'width=500,height=400');"}},
                              "t.report({ who: 'app', places });")));
@@ -326,6 +329,7 @@ TEST_F(PopupIntegration, AMailLinkInAPopupGoesToTheDesktop) {
                                  R"JS(
     document.title = "Fenêtre";
     window.page = String(Math.random());
+    location.href = )JS" + js(unasked) + R"JS(;
     t.report({ who: "popup", page: window.page, places });
   )JS")));
 
@@ -348,6 +352,7 @@ TEST_F(PopupIntegration, AMailLinkInAPopupGoesToTheDesktop) {
   const auto still = await_report("still");
   ASSERT_TRUE(still) << "the popup left its page";
   EXPECT_EQ(still->at("page"), shown->at("page"));
+  EXPECT_EQ(handler.addresses(), std::vector<std::string>{address}) << "a link followed on no click went out";
 }
 
 // How a popup goes: its page closes it, the user closes its window, or
