@@ -309,15 +309,17 @@ TEST_F(PopupIntegration, AWithheldSaveInTheMainWindowDoesNotDelayAPopupsCall) {
 }
 
 
-// A plain mailto: link in a popup's page goes to the desktop's mail
-// handler, judged by the click in the popup itself, and the popup keeps
-// its page. Disabled while it fails: a popup shares its opener's web
-// process, and what its input watch tells reaches the opener's handler
-// (as the bridge's calls do), so the popup never knows its own clicks.
-TEST_F(PopupIntegration, DISABLED_AMailLinkInAPopupGoesToTheDesktop) {
+// A mail link in a popup's page goes to the desktop's mail handler,
+// judged by the click in the popup itself, and the popup keeps its page;
+// one it follows as it loads, on no click of its own but just after the
+// main window's, stays.
+// What a popup's input watch tells reaches the main window's handler (as
+// the bridge's calls do): its popup's mark sends it on to the popup.
+TEST_F(PopupIntegration, AMailLinkInAPopupGoesToTheDesktop) {
   RecordingHandler handler(*home, {"mailto"});
   ASSERT_EQ(RecordingHandler::default_handler("mailto", program_env(std::nullopt)), RecordingHandler::desktop_id);
   const std::string address = "mailto:depuis-la-fenetre@example.invalid";
+  const std::string unasked = "mailto:sans-clic@example.invalid";
   trusted->serve("/app", trusted_page(buttons_script(
                              {{"ouvrir", "window.open('/fenetre', 'fenetre', 'width=500,height=400');"}},
                              "t.report({ who: 'app', places });")));
@@ -327,6 +329,7 @@ TEST_F(PopupIntegration, DISABLED_AMailLinkInAPopupGoesToTheDesktop) {
                                  R"JS(
     document.title = "Fenêtre";
     window.page = String(Math.random());
+    location.href = )JS" + js(unasked) + R"JS(;
     t.report({ who: "popup", page: window.page, places });
   )JS")));
 
@@ -349,10 +352,12 @@ TEST_F(PopupIntegration, DISABLED_AMailLinkInAPopupGoesToTheDesktop) {
   const auto still = await_report("still");
   ASSERT_TRUE(still) << "the popup left its page";
   EXPECT_EQ(still->at("page"), shown->at("page"));
+  EXPECT_EQ(handler.addresses(), std::vector<std::string>{address}) << "a link followed on no click went out";
 }
 
-// How a popup goes: its page closes it, or the user closes its window.
-enum class PopupClose { by_its_page, by_the_user };
+// How a popup goes: its page closes it, the user closes its window, or
+// the user closes the main window it belongs to.
+enum class PopupClose { by_its_page, by_the_user, with_the_main_window };
 
 class PopupCloseIntegration : public PopupIntegration, public ::testing::WithParamInterface<PopupClose> {};
 
@@ -387,6 +392,8 @@ TEST_P(PopupCloseIntegration, SavesSentAsThePopupGoesLand) {
   TopLevelWatch watch(x->display());
   if (GetParam() == PopupClose::by_the_user) {
     XClient(x->display()).request_close(*popup);
+  } else if (GetParam() == PopupClose::with_the_main_window) {
+    XClient(x->display()).request_close(*main_window);
   } else {
     ASSERT_TRUE(XInput(x->display()).click(*popup, place_of(*shown, "fermer")));
   }
@@ -403,9 +410,15 @@ TEST_P(PopupCloseIntegration, SavesSentAsThePopupGoesLand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, PopupCloseIntegration,
-                         ::testing::Values(PopupClose::by_its_page, PopupClose::by_the_user),
-                         [](const auto& test) {
-                           return test.param == PopupClose::by_its_page ? "ClosedByItsPage" : "ClosedByTheUser";
+                         ::testing::Values(PopupClose::by_its_page, PopupClose::by_the_user,
+                                           PopupClose::with_the_main_window),
+                         [](const auto& test) -> std::string {
+                           switch (test.param) {
+                             case PopupClose::by_its_page: return "ClosedByItsPage";
+                             case PopupClose::by_the_user: return "ClosedByTheUser";
+                             case PopupClose::with_the_main_window: return "ClosedWithTheMainWindow";
+                           }
+                           return "";
                          });
 
 }  // namespace

@@ -25,12 +25,14 @@ struct FrameIdentity {
   std::vector<std::string> ancestors;  // the frames above it, nearest first
 };
 
-// Marks `view` as a popup's, before its frames are watched: the engine
-// hands its documents' messages to the main window's handler, and they
-// say which window they are in.
-void mark_popup_view(WebKitWebView* view);
+// Marks `view` as a popup opened from `opener` (a watched view), before
+// its frames are watched and its first load: the engine hands its
+// documents' messages to the main window's handler, and they say which
+// window they are in by the mark the host tells its top documents.
+void mark_popup_view(WebKitWebView* view, WebKitWebView* opener);
 
-// Starts watching the documents of `view`'s pages, judged against its
+// Starts watching the documents of `view`'s pages (once; again does
+// nothing), judged against its
 // committed top document and `trusted_server`, which must outlive `view`.
 void watch_input_frames(WebKitWebView* view, const std::optional<Origin>& trusted_server);
 

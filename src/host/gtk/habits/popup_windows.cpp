@@ -39,6 +39,16 @@ constexpr const char* blank_page = "about:blank";
 // How long a popup's page may take to leave before its window goes anyway.
 constexpr guint leaving_limit_ms = 3000;
 constexpr const char* leaving_key = "brindlex-popup-leaving";
+// On a popup's window: its web view.
+constexpr const char* popup_view_key = "brindlex-popup-view";
+
+// Whether `window` is `ancestor` or was opened, through popups, from it.
+bool descends_from(GtkWindow* window, GtkWindow* ancestor) {
+  for (; window != nullptr; window = gtk_window_get_transient_for(window)) {
+    if (window == ancestor) return true;
+  }
+  return false;
+}
 
 void on_left(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
@@ -60,6 +70,10 @@ gboolean on_leaving_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer)
 void leave_then_close(WebKitWebView* view) {
   if (g_object_get_data(G_OBJECT(view), leaving_key) != nullptr) return;
   g_object_set_data(G_OBJECT(view), leaving_key, GINT_TO_POINTER(1));
+  // The popups it opened leave too, rather than go with it unwarned.
+  if (GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(toplevel)) {
+    leave_popups_of(GTK_WINDOW(toplevel));
+  }
   g_signal_connect(view, "load-changed", G_CALLBACK(on_left), nullptr);
   g_signal_connect(view, "script-dialog", G_CALLBACK(on_leaving_dialog), nullptr);
   auto* view_ref = new GWeakRef;
@@ -112,6 +126,7 @@ void show_popup(WebKitWebView* view, gpointer data) {
                             asked.height > 0 ? asked.height : default_popup_size.height});
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_object_set_data(G_OBJECT(window), popup_view_key, view);
   g_signal_connect_object(window, "delete-event", G_CALLBACK(on_popup_delete), view, GConnectFlags{});
   pending->services.set_up_view(window, view);
   gtk_widget_show_all(GTK_WIDGET(window));
@@ -127,7 +142,9 @@ GtkWidget* create_popup(WebKitWebView* opener, PopupServices& services) {
   // Before its first load, which starts once this returns and may commit
   // before the window is shown.
   track_committed_document(view);
-  mark_popup_view(view);
+  mark_popup_view(view, opener);
+  // Its watch too, so that its first document tells of its input.
+  watch_input_frames(view, services.trusted_server);
   services.install_bridge(content.get(), view);
 
   auto* pending = new PendingPopup{services};
@@ -162,6 +179,30 @@ GtkWidget* on_create(WebKitWebView* opener, WebKitNavigationAction* action, gpoi
 }
 
 }  // namespace
+
+void leave_popups_of(GtkWindow* parent) {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    auto* window = GTK_WINDOW(item->data);
+    auto* view = static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(window), popup_view_key));
+    if (view == nullptr || window == parent || !descends_from(window, parent)) continue;
+    // Each goes once its own page has left, not with the window it
+    // belongs to, whose leaving may end first.
+    gtk_window_set_destroy_with_parent(window, FALSE);
+    leave_then_close(view);
+  }
+  g_list_free(windows);
+}
+
+bool any_popup_open() {
+  GList* windows = gtk_window_list_toplevels();
+  bool open = false;
+  for (GList* item = windows; item != nullptr && !open; item = item->next) {
+    open = g_object_get_data(G_OBJECT(item->data), popup_view_key) != nullptr;
+  }
+  g_list_free(windows);
+  return open;
+}
 
 void allow_popups(WebKitWebView* view, PopupServices& services) {
   g_signal_connect(view, "create", G_CALLBACK(on_create), &services);

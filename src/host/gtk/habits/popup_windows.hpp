@@ -38,4 +38,12 @@ struct PopupServices {
 // for each popup in turn.
 void allow_popups(WebKitWebView* view, PopupServices& services);
 
+// Makes every popup opened from `parent`, and from those in turn, leave
+// its page as closing it alone does, so that what its page saves as it
+// goes lands before the window it belongs to is destroyed. Each goes
+// within a bounded moment.
+void leave_popups_of(GtkWindow* parent);
+// Whether a popup window of the program is still open.
+bool any_popup_open();
+
 }  // namespace brindlex::host

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/identity.hpp"
+#include "host/gtk/habits/popup_windows.hpp"
 
 namespace brindlex::host {
 namespace {
@@ -196,6 +197,8 @@ void CloseGuard::close() {
   stop_timer(m_page_timer);
   if (m_question != nullptr) gtk_widget_destroy(std::exchange(m_question, nullptr));
   answer_page(true);
+  // Its popups would go with it, their pages unwarned: they leave first.
+  leave_popups_of(m_window);
   // A window with a save under way stays, saying so, until it is done.
   if (!saving_must_wait()) gtk_widget_hide(GTK_WIDGET(m_window));
   if (m_left) return finish_after(send_grace_ms);
@@ -226,10 +229,13 @@ void CloseGuard::finish_after(guint delay_ms) {
   }, this);
 }
 
-// The window goes once the file calls already made are done, within the
-// file queue's closing patience; the program then ends.
+// The window goes once its popups have left (each within its own bounded
+// moment) and the file calls already made are done, within the file
+// queue's closing patience; the program then ends.
 void CloseGuard::finish() {
   stop_timer(m_close_timer);
+  leave_popups_of(m_window);  // those opened since, too
+  if (any_popup_open()) return finish_after(saving_poll_ms);
   if (saving_must_wait()) return finish_after(saving_poll_ms);
   gtk_widget_destroy(GTK_WIDGET(m_window));
 }

@@ -18,11 +18,45 @@
   const words = crypto.getRandomValues(new Uint32Array(3));
   const id = Array.from(words, (word) => word.toString(36)).join("-");
   // The engine hands the messages of a popup's documents to the main
-  // window's handler: they say they are in one (its top has an opener).
+  // window's handler: they say they are in one (its top has an opener),
+  // and which, by the mark the host tells the popup's top document once
+  // committed. This document's frames read it there; one that cannot (its
+  // top is of another origin), or whose top never learns it, tells as a
+  // document of no known popup. The main window has no mark.
   const inPopup = window.top.opener !== null;
-  const frame = JSON.stringify([id, self.origin, ancestors, inPopup]);
-  const tell = (kind) => host.postMessage(kind + "\n" + frame);
+  let mark;
+  let waiting = [];
+  const post = (kind) => host.postMessage(kind + "\n" + JSON.stringify([id, self.origin, ancestors, inPopup, mark]));
+  const tell = (kind) => { if (waiting !== undefined) waiting.push(kind); else post(kind); };
+  const marked = (told) => {
+    if (waiting === undefined) return;
+    mark = told;
+    for (const kind of waiting.splice(0)) post(kind);
+    waiting = undefined;
+  };
+  if (window === window.top) {
+    const markWaiters = [];
+    let windowMark = null;
+    let known = !inPopup;
+    const learn = (told) => {
+      if (known) return;
+      known = true;
+      windowMark = told;
+      for (const then of markWaiters.splice(0)) then(told);
+    };
+    if (!known) setTimeout(() => learn(null), 2000);
+    window.__brindlexInputMark = (told) => learn(String(told));
+    window.__brindlexInputTopMark = (then) => { if (known) then(windowMark); else markWaiters.push(then); };
+  }
   tell("here");
+  let ask;
+  try {
+    ask = window.top.__brindlexInputTopMark;
+  } catch (error) {
+    ask = undefined;
+  }
+  if (typeof ask === "function") ask(marked);
+  else marked(null);
   addEventListener("pointerdown", (event) => { if (event.isTrusted) tell("input"); }, true);
   addEventListener("keydown", (event) => { if (event.isTrusted && !event.repeat) tell("input"); }, true);
   for (const name of ["blur", "focus", "focusin", "focusout", "message", "visibilitychange", "pagehide"]) {
