@@ -268,5 +268,41 @@ TEST_F(DownloadIntegration, RowIsAnnouncedAndGivesTheFocusBackToThePage) {
   EXPECT_EQ(typed->at("value"), "ab");
 }
 
+// A keyboard user on a row's Annuler when its transfer breaks off stays
+// on the row, on its Fermer, instead of losing the focus with Annuler.
+TEST_F(DownloadIntegration, KeyboardOnAnEndingRowStaysOnIt) {
+  bus->start_accessibility_bus();
+  const std::string large(1 << 20, 'x');
+  trusted->respond("/export", Response{.body = large,
+                                       .content_type = "text/csv",
+                                       .headers = {{"Content-Disposition", "attachment; filename=\"export.csv\""}},
+                                       .hold_after = large.size() / 2});
+  const auto chooser = start_download(Kind::attachment, with_accessibility());
+  ASSERT_TRUE(chooser);
+  ASSERT_NO_FATAL_FAILURE(accept_and_replace(*chooser));
+
+  const AccessibilityTree tree(program_env(std::nullopt));
+  const auto focused_button = [](std::string_view name) {
+    return [name](const AccessibleNode& node) {
+      return node.at("role") == "push button" && node.at("name") == name && has_state(node, "focused");
+    };
+  };
+  ASSERT_TRUE(tree.await([](const AccessibleNode& node) { return node.at("role") == "notification"; },
+                         step_deadline()));
+  const auto window = window_of_page();
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(input.focus(*window, true));
+  bool on_cancel = false;
+  for (int tab = 0; tab < 8 && !on_cancel; ++tab) {
+    ASSERT_TRUE(input.key("Tab"));
+    on_cancel = tree.await(focused_button("Annuler"), Deadline(1s)).has_value();
+  }
+  ASSERT_TRUE(on_cancel) << "Tab never reached Annuler in\n" << tree.outline();
+
+  trusted->drop_held();
+  EXPECT_TRUE(tree.await(focused_button("Fermer"), step_deadline()))
+      << "the focus went with Annuler:\n" << tree.outline();
+}
+
 }  // namespace
 }  // namespace brindlex::integration

@@ -51,6 +51,17 @@ class DownloadPanel::Row {
   guint expiry = 0;
 };
 
+namespace {
+
+// A row that ends hides its Annuler and is shown again: a focus on it
+// would land nowhere, and keys typed would be lost. The user stays on the
+// row, on its Fermer, which then takes them back to the page.
+void keep_keyboard_in(DownloadPanel::Row* row, bool focused) {
+  if (focused) gtk_widget_grab_focus(row->dismiss);
+}
+
+}  // namespace
+
 DownloadPanel::DownloadPanel(GtkOverlay* overlay) {
   m_rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_halign(m_rows, GTK_ALIGN_END);
@@ -145,6 +156,7 @@ void DownloadPanel::show_progress(Row* row, const std::string& text, std::option
 }
 
 void DownloadPanel::show_done(Row* row, const std::string& text, const std::filesystem::path& folder) {
+  const bool focused = holds_focus(row->box);
   gtk_label_set_text(row->label, text.c_str());
   row->folder = folder;
   gtk_widget_hide(GTK_WIDGET(row->bar));
@@ -152,6 +164,7 @@ void DownloadPanel::show_done(Row* row, const std::string& text, const std::file
   gtk_widget_show(row->open_folder);
   gtk_widget_show(row->dismiss);
   announce_again(row->box);
+  keep_keyboard_in(row, focused);
   row->expiry = g_timeout_add_seconds(done_row_lifetime_s, +[](gpointer self) -> gboolean {
     auto* done = static_cast<Row*>(self);
     // Not from under the keyboard of a user who is on it.
@@ -163,12 +176,14 @@ void DownloadPanel::show_done(Row* row, const std::string& text, const std::file
 }
 
 void DownloadPanel::show_failed(Row* row, const std::string& text) {
+  const bool focused = holds_focus(row->box);
   gtk_label_set_text(row->label, text.c_str());
   gtk_style_context_add_class(gtk_widget_get_style_context(row->box), "failed");
   gtk_widget_hide(GTK_WIDGET(row->bar));
   gtk_widget_hide(row->cancel);
   gtk_widget_show(row->dismiss);
   announce_again(row->box);
+  keep_keyboard_in(row, focused);
 }
 
 void DownloadPanel::remove(Row* row) {
