@@ -6,8 +6,9 @@
 #include <unistd.h>
 #endif
 
+#include <condition_variable>
 #include <filesystem>
-#include <latch>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -225,12 +226,20 @@ TEST(OpenFromArg, OverlappingCallsDeliverTheFileToExactlyOne) {
   write_bytes(dir / "doc.txt", "contenu");
   for (int round = 0; round < 50; ++round) {
     AppState state(dir / "doc.txt");
-    std::latch start(2);
+    // A gate of a mutex and a condition, not std::latch: the MinGW
+    // library's atomic wait can miss its wake-up and hang under Wine.
+    std::mutex gate;
+    std::condition_variable opened;
+    int arrived = 0;
     CommandResult results[2];
     std::vector<std::thread> callers;
     for (auto& result : results) {
       callers.emplace_back([&] {
-        start.arrive_and_wait();
+        {
+          std::unique_lock lock(gate);
+          if (++arrived == 2) opened.notify_all();
+          opened.wait(lock, [&] { return arrived == 2; });
+        }
         result = open_from_arg(state);
       });
     }
