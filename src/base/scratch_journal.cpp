@@ -260,13 +260,6 @@ std::optional<ScratchJournal::Note> ScratchJournal::note_copy(int folder, const 
   return Note(std::move(made->first), made->second.release());
 }
 
-std::optional<std::filesystem::path> ScratchJournal::own_folder() const {
-  std::error_code error;
-  std::filesystem::create_directories(m_folder, error);
-  if (error) return std::nullopt;
-  return m_folder;
-}
-
 std::size_t ScratchJournal::sweep() const {
   DIR* listing = ::opendir(m_folder.c_str());
   if (listing == nullptr) return 0;

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,13 @@ bool is_scratch_name(std::string_view name) {
   const std::string_view digits = name.substr(name.size() - tail.size() - scratch_random_digits, scratch_random_digits);
   if (name[name.size() - tail.size() - scratch_random_digits - 1] != '.') return false;
   return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::optional<std::filesystem::path> ScratchJournal::own_folder() const {
+  std::error_code error;
+  std::filesystem::create_directories(m_folder, error);
+  if (error) return std::nullopt;
+  return m_folder;
 }
 
 std::vector<std::string> note_fields(const std::string& text) {

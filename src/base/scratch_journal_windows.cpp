@@ -190,13 +190,6 @@ std::optional<ScratchJournal::Note> ScratchJournal::note_copy(const std::wstring
   return Note(std::move(made->first), reinterpret_cast<std::intptr_t>(made->second.release()));
 }
 
-std::optional<std::filesystem::path> ScratchJournal::own_folder() const {
-  std::error_code error;
-  std::filesystem::create_directories(m_folder, error);
-  if (error) return std::nullopt;
-  return m_folder;
-}
-
 std::size_t ScratchJournal::sweep() const {
   std::size_t removed = 0;
   WIN32_FIND_DATAW found{};
