@@ -104,6 +104,20 @@ class DownloadIntegration : public DesktopWindowTest {
     ASSERT_TRUE(input.key("alt+r"));  // "Replace"
   }
 
+  // A 1 MiB download, held half-way by the server, accepted over the file
+  // already there, with the accessibility bus up for reading the panel.
+  void start_held_download_read_aloud() {
+    bus->start_accessibility_bus();
+    const std::string large(1 << 20, 'x');
+    trusted->respond("/export", Response{.body = large,
+                                         .content_type = "text/csv",
+                                         .headers = {{"Content-Disposition", "attachment; filename=\"export.csv\""}},
+                                         .hold_after = large.size() / 2});
+    const auto chooser = start_download(Kind::attachment, with_accessibility());
+    ASSERT_TRUE(chooser);
+    ASSERT_NO_FATAL_FAILURE(accept_and_replace(*chooser));
+  }
+
   std::optional<WindowId> window_of_page() { return find_window(x->display(), "Brindlex Vellumory", step_deadline()); }
 
   std::filesystem::path folder;
@@ -219,15 +233,7 @@ TEST_F(DownloadIntegration, ABurstAsksOnceAndAStrangerUnaskedNever) {
 // a notification, shown again at its end, and its bar is named after the
 // file. Fermer gives the focus back to the page.
 TEST_F(DownloadIntegration, RowIsAnnouncedAndGivesTheFocusBackToThePage) {
-  bus->start_accessibility_bus();
-  const std::string large(1 << 20, 'x');
-  trusted->respond("/export", Response{.body = large,
-                                       .content_type = "text/csv",
-                                       .headers = {{"Content-Disposition", "attachment; filename=\"export.csv\""}},
-                                       .hold_after = large.size() / 2});
-  const auto chooser = start_download(Kind::attachment, with_accessibility());
-  ASSERT_TRUE(chooser);
-  ASSERT_NO_FATAL_FAILURE(accept_and_replace(*chooser));
+  ASSERT_NO_FATAL_FAILURE(start_held_download_read_aloud());
 
   const AccessibilityTree tree(program_env(std::nullopt));
   const auto row_saying = [](std::string_view text) {
@@ -271,15 +277,7 @@ TEST_F(DownloadIntegration, RowIsAnnouncedAndGivesTheFocusBackToThePage) {
 // A keyboard user on a row's Annuler when its transfer breaks off stays
 // on the row, on its Fermer, instead of losing the focus with Annuler.
 TEST_F(DownloadIntegration, KeyboardOnAnEndingRowStaysOnIt) {
-  bus->start_accessibility_bus();
-  const std::string large(1 << 20, 'x');
-  trusted->respond("/export", Response{.body = large,
-                                       .content_type = "text/csv",
-                                       .headers = {{"Content-Disposition", "attachment; filename=\"export.csv\""}},
-                                       .hold_after = large.size() / 2});
-  const auto chooser = start_download(Kind::attachment, with_accessibility());
-  ASSERT_TRUE(chooser);
-  ASSERT_NO_FATAL_FAILURE(accept_and_replace(*chooser));
+  ASSERT_NO_FATAL_FAILURE(start_held_download_read_aloud());
 
   const AccessibilityTree tree(program_env(std::nullopt));
   const auto focused_button = [](std::string_view name) {
