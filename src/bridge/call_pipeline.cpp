@@ -61,7 +61,10 @@ Responder CallPipeline::responder_for(const WireCall& call, ReplySink reply) {
 }
 
 void CallPipeline::handle(std::string_view message, ReplySink reply) {
-  auto call = decode_wire_call(message);
+  handle(decode_wire_call(message), std::move(reply));
+}
+
+void CallPipeline::handle(std::expected<WireCall, std::string> call, ReplySink reply) {
   if (!call) return answer_now(reply, command_failure(std::move(call.error())));
   if (!call->name.is_string()) {
     return answer_now(reply, command_failure("invalid command name: " + describe_type_mismatch(call->name)));

@@ -53,6 +53,8 @@ class CallPipeline {
 
   // Answers exactly once through `reply`, now or later.
   void handle(std::string_view message, ReplySink reply);
+  // The same, for a message already decoded (or found malformed).
+  void handle(std::expected<WireCall, std::string> call, ReplySink reply);
 
  private:
   Responder responder_for(const WireCall& call, ReplySink reply);

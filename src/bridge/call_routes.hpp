@@ -25,8 +25,12 @@ class CallRoutes {
   void add(std::string mark, std::weak_ptr<CallPipeline> pipeline);
 
   std::shared_ptr<CallPipeline> route(std::string_view message);
+  // Decodes the message once, and hands it to its window's pipeline.
+  void handle(std::string_view message, ReplySink reply);
 
  private:
+  std::shared_ptr<CallPipeline> route_mark(const std::string& mark);
+
   std::shared_ptr<CallPipeline> m_main;
   std::shared_ptr<CallPipeline> m_unknown;
   std::map<std::string, std::weak_ptr<CallPipeline>, std::less<>> m_windows;

@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <thread>
 
 namespace brindlex::host {
 
 struct FileWorkQueue::Lane {
   std::string place;
-  std::deque<Job*> queued;  // under the state's mutex, as is `running`
+  std::deque<Job*> queued;  // under the state's mutex, as are the two flags
   bool running = false;     // a pool thread is taking this lane's calls
+  bool lingering = false;   // that thread has none left, and watches for the next
+  // Raised with each call queued, read by the lingering thread unlocked.
+  std::atomic<bool> arrived = false;
 };
 
 struct FileWorkQueue::State {
@@ -123,8 +127,11 @@ void FileWorkQueue::run_for_page(const PageGeneration& page, FileWork work, Resp
       lane = std::make_shared<Lane>();
       lane->place = place;
     }
-    awaited = job->awaited = !lane->running;
+    // Nothing ahead of it in its lane: it will be quick unless the call
+    // itself is slow.
+    awaited = job->awaited = !lane->running || (lane->lingering && lane->queued.empty());
     lane->queued.push_back(job);
+    lane->arrived.store(true, std::memory_order_release);
     if (kind == WorkKind::writing) ++m_state->saves_in_flight;
     if (!lane->running) {
       lane->running = true;
@@ -197,7 +204,15 @@ void FileWorkQueue::work_on(gpointer data, gpointer) {
   for (;;) {
     Job* job = nullptr;
     {
-      const std::lock_guard lock(state.mutex);
+      std::unique_lock lock(state.mutex);
+      if (lane.queued.empty() && !state.closed.load()) {
+        lane.lingering = true;
+        lane.arrived.store(false, std::memory_order_relaxed);
+        lock.unlock();
+        linger(lane);
+        lock.lock();
+        lane.lingering = false;
+      }
       if (lane.queued.empty() || state.closed.load()) {
         lane.running = false;
         const auto found = state.lanes.find(lane.place);
@@ -210,6 +225,16 @@ void FileWorkQueue::work_on(gpointer data, gpointer) {
       lane.queued.pop_front();
     }
     finish(job);
+  }
+}
+
+// A page's calls often come in a run, each sent as the last is answered:
+// a thread that watches for the next one a moment starts it at once,
+// where one woken from sleep would start it tens of microseconds later.
+void FileWorkQueue::linger(Lane& lane) {
+  const auto until = std::chrono::steady_clock::now() + linger_for;
+  while (!lane.arrived.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::yield();
   }
 }
 

@@ -72,6 +72,8 @@ class FileWorkQueue final {
   static constexpr std::chrono::microseconds quick_wait{1000};
   // The first part of that wait, spent watching rather than asleep.
   static constexpr std::chrono::microseconds quick_watch{200};
+  // How long a lane's thread, out of calls, watches for the next one.
+  static constexpr std::chrono::microseconds linger_for{1000};
   // How long the program, closing, waits for saves already made.
   static constexpr std::chrono::seconds closing_patience{60};
 
@@ -82,6 +84,7 @@ class FileWorkQueue final {
   struct LaneTurn;
 
   static void work_on(gpointer turn, gpointer);
+  static void linger(Lane& lane);
   static void finish(Job* job);
   static void answer_on_main_thread(Job* job);
   static void forget(Job* job);

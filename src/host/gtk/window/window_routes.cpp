@@ -41,7 +41,7 @@ void WindowRoutes::add_popup(WebKitWebView* view, std::weak_ptr<CallPipeline> pi
 }
 
 void WindowRoutes::handle(std::string_view message, ReplySink reply) {
-  m_routes.route(message)->handle(message, std::move(reply));
+  m_routes.handle(message, std::move(reply));
 }
 
 }  // namespace brindlex::host
