@@ -11,9 +11,12 @@
 // French failure saying which folder does not answer; its lane goes on
 // when the folder does (a save still lands then).
 //
-// Most file calls take microseconds. A call that finds its lane idle is
-// waited for, a moment at most (quick_wait), and answered at once; only
-// one that takes longer is answered from a later turn of the main loop.
+// Most file calls take microseconds. A call with nothing ahead of it in
+// its lane is waited for, a moment at most (quick_wait), and answered at
+// once; only one that takes longer is answered from a later turn of the
+// main loop. A lane's thread that runs out of calls watches a moment
+// (linger_for) for the next one before it sleeps: a page's calls often
+// come one after another, each sent when the last is answered.
 
 #include <glib.h>
 #include <webkit2/webkit2.h>
