@@ -113,6 +113,13 @@ class QueueProbe {
     });
   }
   void run(const std::string& name, WorkKind kind) { queue->run(work(name), answer_to(name), kind); }
+  // A save named "bloqué" to /mnt/partage, running and held at `share`
+  // (a share that no longer answers) by the time this returns.
+  void start_stuck_save(Gate& share) {
+    queue->run(work("bloqué", &share, &m_stuck_save_started), answer_to("bloqué"), WorkKind::writing,
+               "/mnt/partage");
+    m_stuck_save_started.wait();
+  }
 
   std::vector<std::string> ran() {
     const std::lock_guard lock(m_mutex);
@@ -141,6 +148,7 @@ class QueueProbe {
   std::mutex m_mutex;
   std::vector<std::string> m_ran;
   std::thread::id m_worker;
+  Gate m_stuck_save_started;  // outlives the queue, whose job opens it
 
  public:
   // Last, so that it goes first: its jobs write into the probe.
@@ -175,10 +183,7 @@ TEST(SerialWorkQueue, OneStuckFolderHoldsUpOnlyItsOwnCalls) {
   const testing::Watchdog watchdog;
   QueueProbe probe;
   Gate share;
-  Gate blocked;
-  probe.queue->run(probe.work("bloqué", &share, &blocked), probe.answer_to("bloqué"), WorkKind::writing,
-                   "/mnt/partage");
-  blocked.wait();
+  probe.start_stuck_save(share);
   probe.queue->run(probe.work("après"), probe.answer_to("après"), WorkKind::writing, "/mnt/partage");
   probe.queue->run(probe.work("local"), probe.answer_to("local"), WorkKind::writing, "/home/moi");
 
@@ -201,10 +206,7 @@ TEST(SerialWorkQueue, CallsLeftUnansweredPastTheBoundAreToldTheirFolderDoesNotAn
   probe.queue.reset();
   probe.queue.emplace(probe.mailbox.poster(), 200ms);
   Gate share;
-  Gate blocked;
-  probe.queue->run(probe.work("bloqué", &share, &blocked), probe.answer_to("bloqué"), WorkKind::writing,
-                   "/mnt/partage");
-  blocked.wait();
+  probe.start_stuck_save(share);
   probe.queue->run(probe.work("lecture"), probe.answer_to("lecture"), WorkKind::reading, "/mnt/partage");
 
   const bool told = probe.mailbox.run_when(1);
@@ -228,10 +230,7 @@ TEST(SerialWorkQueue, ClosingWhileAFolderHangsTellsEachSaveNotMade) {
   const testing::Watchdog watchdog;
   QueueProbe probe;
   Gate share;
-  Gate blocked;
-  probe.queue->run(probe.work("bloqué", &share, &blocked), probe.answer_to("bloqué"), WorkKind::writing,
-                   "/mnt/partage");
-  blocked.wait();
+  probe.start_stuck_save(share);
   probe.queue->run(probe.work("après"), probe.answer_to("après"), WorkKind::writing, "/mnt/partage");
 
   EXPECT_EQ(probe.queue->give_up_waiting_saves(), std::vector<std::string>{"/mnt/partage"});

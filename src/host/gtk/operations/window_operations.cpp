@@ -82,10 +82,16 @@ void inner_position(OperationCall& call) {
   call.answer(position(x, y, scale_of(call)));
 }
 
-void outer_position(OperationCall& call) {
+// The window with its frame, as the window manager placed it.
+GdkRectangle frame_of(const OperationCall& call) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(call.host.window));
   GdkRectangle frame{};
   if (window) gdk_window_get_frame_extents(window, &frame);
+  return frame;
+}
+
+void outer_position(OperationCall& call) {
+  const GdkRectangle frame = frame_of(call);
   call.answer(position(frame.x, frame.y, scale_of(call)));
 }
 
@@ -96,9 +102,7 @@ void inner_size(OperationCall& call) {
 }
 
 void outer_size(OperationCall& call) {
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(call.host.window));
-  GdkRectangle frame{};
-  if (window) gdk_window_get_frame_extents(window, &frame);
+  const GdkRectangle frame = frame_of(call);
   call.answer(size(frame.width, frame.height, scale_of(call)));
 }
 
