@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -24,6 +25,17 @@ namespace {
 template <typename Take>
 Responder responder_into(Take take) {
   return Responder([take = std::move(take)](PreparedReply reply) mutable { take(testing::result_of_reply(reply)); });
+}
+
+// Runs `then` from a later turn of the main context.
+void run_later(std::function<void()> then) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(then)), +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 // Runs the main context until `done` holds or ten seconds pass.
@@ -101,6 +113,39 @@ TEST(FileWorkQueue, AnswersASlowCallOnlyFromTheMainLoop) {
   iterate_until([&] { return !answers.empty(); });
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(*answers[0], "lent");
+}
+
+// A page sends each call as the last is answered, to one folder and then
+// across many: the thread that watches for more work takes each next call,
+// its own lane's or a new lane's, and every call runs once, in order.
+TEST(FileWorkQueue, CallsSentOneAfterAnotherAcrossFoldersAreEachAnswered) {
+  const testing::Watchdog watchdog;
+  FileWorkQueue queue;
+  constexpr int calls = 400;
+  std::mutex mutex;
+  std::vector<int> ran;
+  std::vector<int> answered;
+  std::function<void(int)> send = [&](int index) {
+    const std::string place = index < calls / 2 ? "/un/dossier" : "/dossier/" + std::to_string(index % 7);
+    queue.run([&, index] {
+                const std::lock_guard lock(mutex);
+                ran.push_back(index);
+                return CommandResult(index);
+              },
+              responder_into([&, index](CommandResult result) {
+                answered.push_back(result ? result->get<int>() : -1);
+                // From a later turn of the main loop, as an answer reaches a page.
+                if (index + 1 < calls) run_later([&send, index] { send(index + 1); });
+              }),
+              WorkKind::reading, place);
+  };
+  send(0);
+  iterate_until([&] { return answered.size() == calls; });
+  std::vector<int> expected(calls);
+  for (int index = 0; index < calls; ++index) expected[index] = index;
+  EXPECT_EQ(answered, expected);
+  const std::lock_guard lock(mutex);
+  EXPECT_EQ(ran, expected);
 }
 
 // Closing waits for what the pages asked: the save under way, and the one

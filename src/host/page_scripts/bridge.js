@@ -146,20 +146,11 @@
   }
 
   // document.open() takes every listener off the window, the bridge's
-  // too, though its calls still go. It also empties the document, whose
-  // root element is then another or none: a call that finds a root other
-  // than the one last seen puts the listeners back first (adding the same
-  // listener again changes nothing).
+  // too, though its calls still go: they are put back before each call
+  // (adding the same listener again changes nothing).
   const answerListeners = [["brindlex:text", onText], ["brindlex:reply", onReply]];
-  const ownDocument = document;
-  const rootOf = Object.getOwnPropertyDescriptor(Document.prototype, "documentElement").get;
-  let listenedRoot = rootOf.call(ownDocument);
   function listenForAnswers() {
-    listenedRoot = rootOf.call(ownDocument);
     for (const [type, handler] of answerListeners) listen(type, handler, true);
-  }
-  function listenAgainIfOpened() {
-    if (rootOf.call(ownDocument) !== listenedRoot) listenForAnswers();
   }
 
   // Once the document is being left, an upload could not finish: the
@@ -221,7 +212,7 @@
         resolve, reject, upload: apart === undefined ? undefined : apart.value,
         again: apart === undefined ? undefined : () => send(name, args, true),
       });
-      listenAgainIfOpened();
+      listenForAnswers();
       dispatch(new CallEvent("brindlex:call", { detail: id + "\n" + callLine + "\n" + argsJson }));
     });
   }

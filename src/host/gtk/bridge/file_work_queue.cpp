@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace brindlex::host {
 
@@ -14,9 +15,7 @@ struct FileWorkQueue::Lane {
   std::string place;
   std::deque<Job*> queued;  // under the state's mutex, as are the two flags
   bool running = false;     // a pool thread is taking this lane's calls
-  bool lingering = false;   // that thread has none left, and watches for the next
-  // Raised with each call queued, read by the lingering thread unlocked.
-  std::atomic<bool> arrived = false;
+  bool lingering = false;   // that thread has none left, and watches for more
 };
 
 struct FileWorkQueue::State {
@@ -30,6 +29,14 @@ struct FileWorkQueue::State {
   std::condition_variable finished;  // an awaited call, or the last save, is done
   std::map<std::string, std::shared_ptr<Lane>> lanes;  // those with work
   std::size_t saves_in_flight = 0;                     // queued or running
+  // A lane's thread has run out of calls and watches for more, one at
+  // most: calls spread over many folders would otherwise keep a processor
+  // busy each. It takes the next call of its own lane, or the next lane
+  // that needs a thread (`handed`).
+  bool lingering = false;
+  std::shared_ptr<Lane> handed;
+  // Raised when the watching thread has work, read by it unlocked.
+  std::atomic<bool> called = false;
   std::atomic<bool> closed = false;  // the queue has gone: answers are not delivered
   // The main thread's only: every call not yet answered and freed.
   std::list<Job*> unanswered;
@@ -131,12 +138,17 @@ void FileWorkQueue::run_for_page(const PageGeneration& page, FileWork work, Resp
     // itself is slow.
     awaited = job->awaited = !lane->running || (lane->lingering && lane->queued.empty());
     lane->queued.push_back(job);
-    lane->arrived.store(true, std::memory_order_release);
     if (kind == WorkKind::writing) ++m_state->saves_in_flight;
     if (!lane->running) {
       lane->running = true;
-      to_start = lane;
+      // A thread already awake takes it sooner than one woken in the pool.
+      if (m_state->lingering && !m_state->handed) {
+        m_state->handed = lane;
+      } else {
+        to_start = lane;
+      }
     }
+    if (m_state->lingering) m_state->called.store(true, std::memory_order_release);
   }
   if (to_start) g_thread_pool_push(m_pool, new LaneTurn{m_state, std::move(to_start)}, nullptr);
   watch_for_stuck_calls();
@@ -200,29 +212,31 @@ void FileWorkQueue::follow_page_of(WebKitWebView* view) {
 void FileWorkQueue::work_on(gpointer data, gpointer) {
   const std::unique_ptr<LaneTurn> turn(static_cast<LaneTurn*>(data));
   State& state = *turn->state;
-  Lane& lane = *turn->lane;
+  std::shared_ptr<Lane> lane = std::move(turn->lane);
   for (;;) {
     Job* job = nullptr;
     {
       std::unique_lock lock(state.mutex);
-      if (lane.queued.empty() && !state.closed.load()) {
-        lane.lingering = true;
-        lane.arrived.store(false, std::memory_order_relaxed);
+      if (lane->queued.empty() && !state.closed.load() && !state.lingering && !state.handed) {
+        state.lingering = lane->lingering = true;
+        state.called.store(false, std::memory_order_relaxed);
         lock.unlock();
-        linger(lane);
+        linger(state);
         lock.lock();
-        lane.lingering = false;
+        state.lingering = lane->lingering = false;
       }
-      if (lane.queued.empty() || state.closed.load()) {
-        lane.running = false;
-        const auto found = state.lanes.find(lane.place);
-        if (lane.queued.empty() && found != state.lanes.end() && found->second == turn->lane) {
-          state.lanes.erase(found);
-        }
-        return;
+      if (lane->queued.empty() || state.closed.load()) {
+        lane->running = false;
+        const auto found = state.lanes.find(lane->place);
+        if (lane->queued.empty() && found != state.lanes.end() && found->second == lane) state.lanes.erase(found);
+        // A lane handed over while this thread watched is this thread's now.
+        auto next = std::exchange(state.handed, nullptr);
+        if (!next || state.closed.load()) return;
+        lane = std::move(next);
+        continue;
       }
-      job = lane.queued.front();
-      lane.queued.pop_front();
+      job = lane->queued.front();
+      lane->queued.pop_front();
     }
     finish(job);
   }
@@ -231,9 +245,9 @@ void FileWorkQueue::work_on(gpointer data, gpointer) {
 // A page's calls often come in a run, each sent as the last is answered:
 // a thread that watches for the next one a moment starts it at once,
 // where one woken from sleep would start it tens of microseconds later.
-void FileWorkQueue::linger(Lane& lane) {
+void FileWorkQueue::linger(State& state) {
   const auto until = std::chrono::steady_clock::now() + linger_for;
-  while (!lane.arrived.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
+  while (!state.called.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until) {
     std::this_thread::yield();
   }
 }

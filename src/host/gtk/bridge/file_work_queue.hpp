@@ -15,8 +15,10 @@
 // its lane is waited for, a moment at most (quick_wait), and answered at
 // once; only one that takes longer is answered from a later turn of the
 // main loop. A lane's thread that runs out of calls watches a moment
-// (linger_for) for the next one before it sleeps: a page's calls often
-// come one after another, each sent when the last is answered.
+// (linger_for) for more work before it sleeps, unless another does
+// already: the next call of its lane, or of a lane that needs a thread.
+// A page's calls often come one after another, each sent when the last
+// is answered.
 
 #include <glib.h>
 #include <webkit2/webkit2.h>
@@ -75,8 +77,11 @@ class FileWorkQueue final {
   static constexpr std::chrono::microseconds quick_wait{1000};
   // The first part of that wait, spent watching rather than asleep.
   static constexpr std::chrono::microseconds quick_watch{200};
-  // How long a lane's thread, out of calls, watches for the next one.
-  static constexpr std::chrono::microseconds linger_for{1000};
+  // How long a lane's thread, out of calls, watches for the next one:
+  // longer than a page takes to send its next call once answered (some
+  // 150 µs), short enough to cost little when none comes. One thread at a
+  // time watches.
+  static constexpr std::chrono::microseconds linger_for{300};
   // How long the program, closing, waits for saves already made.
   static constexpr std::chrono::seconds closing_patience{60};
 
@@ -87,7 +92,7 @@ class FileWorkQueue final {
   struct LaneTurn;
 
   static void work_on(gpointer turn, gpointer);
-  static void linger(Lane& lane);
+  static void linger(State& state);
   static void finish(Job* job);
   static void answer_on_main_thread(Job* job);
   static void forget(Job* job);
