@@ -104,6 +104,35 @@ TEST_F(BridgeIntegration, CallsAfterDocumentOpenAreAnswered) {
   EXPECT_EQ(report->at("length"), 1 << 20);
 }
 
+// Between document.open() and the page's first write, no relay hears the
+// page's calls: a call made then is answered once the page writes, and
+// one whose page never writes fails in French instead of waiting for ever.
+TEST_F(BridgeIntegration, CallsMadeWhileTheDocumentIsOpenSettle) {
+  const std::string folder = home->files().string();
+  std::filesystem::create_directories(folder);
+  trusted->serve("/app", trusted_page(R"JS(
+    if (document.readyState !== "complete") await new Promise((loaded) => addEventListener("load", loaded));
+    await new Promise((later) => setTimeout(later, 0));
+    const invoke = window.__BRINDLEX__.core.invoke;
+    const settled = (promise) => promise.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
+    const report = t.report;
+    document.open();
+    const written = settled(invoke("dir_exists", { path: )JS" + js(folder) + R"JS( }));
+    setTimeout(() => { document.write("<p>réécrite</p>"); document.close(); }, 300);
+    const first = await written;
+    document.open();
+    const never = await settled(invoke("dir_exists", { path: )JS" + js(folder) + R"JS( }));
+    report({ who: "open", first, never });
+  )JS"));
+  start_program(trusted->url("/app"));
+  const auto report = await_report("open");
+  ASSERT_TRUE(report) << "a call made while the document was open never settled";
+  EXPECT_EQ(report->at("first"), (nlohmann::json{{"ok", true}, {"value", true}}));
+  EXPECT_EQ(report->at("never"),
+            (nlohmann::json{{"ok", false},
+                            {"error", "Appel sans réponse : la page a été rouverte (document.open()) sans que rien n'y soit écrit"}}));
+}
+
 TEST_F(FileQueueIntegration, FifoDoesNotHoldUpTheWindow) {
   const auto fifo = home->files() / "pipe";
   std::filesystem::create_directories(home->files());

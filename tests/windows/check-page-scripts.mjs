@@ -59,6 +59,19 @@ check("l'appel part avec l'origine du document", () => {
   assert.deepEqual(p.webview.posted, ['7\nhttps://tableur.example\n["read_text_file",false,null]\n{"path":"a"}']);
 });
 
+// The bridge offers a call again until a relay takes it: one that is
+// there says so by preventing the event's default, both where it posts
+// and where it refuses.
+check("le relais dit qu'il a pris l'appel", () => {
+  const p = page("https://tableur.example");
+  assert.equal(p.window.dispatchEvent(new StandInEvent("brindlex:call", { detail: '2\n["x",false,null]\n{}', cancelable: true })), false);
+  const window = new EventTarget();
+  window.document = {};
+  vm.runInContext(relay, vm.createContext({ window, self: { origin: "https://autre.example" }, document: window.document,
+                                           CustomEvent: StandInEvent, Event, JSON, String }));
+  assert.equal(window.dispatchEvent(new StandInEvent("brindlex:call", { detail: '3\n["x",false,null]\n{}', cancelable: true })), false);
+});
+
 check("un document bac à sable s'annonce opaque", () => {
   const p = page("null");
   p.call('1\n["x",false,null]\n{}');

@@ -28,6 +28,7 @@
   const isWellFormed = String.prototype.isWellFormed;
   const charCodeAt = String.prototype.charCodeAt;
   const promiseAll = Promise.all.bind(Promise);
+  const later = window.setTimeout.bind(window);
   const ceil = Math.ceil;
   const pending = new Map();
   const mapGet = Map.prototype.get, mapSet = Map.prototype.set, mapDelete = Map.prototype.delete;
@@ -212,9 +213,29 @@
         resolve, reject, upload: apart === undefined ? undefined : apart.value,
         again: apart === undefined ? undefined : () => send(name, args, true),
       });
-      listenForAnswers();
-      dispatch(new CallEvent("brindlex:call", { detail: id + "\n" + callLine + "\n" + argsJson }));
+      offer(id, id + "\n" + callLine + "\n" + argsJson, 0);
     });
+  }
+
+  // The relay takes every call it hears, and says so by preventing the
+  // event's default. None hears one between document.open() and the
+  // engine's placing the relay again, which it does once the page writes
+  // into the document: the call is offered again now and then, and fails
+  // after a while rather than wait for ever.
+  const offerEvery = 50;
+  const offerFor = 5000;
+  const unheardText = "Appel sans réponse : la page a été rouverte (document.open()) sans que rien n'y soit écrit";
+  function offer(id, detail, waited) {
+    listenForAnswers();
+    if (!dispatch(new CallEvent("brindlex:call", { detail, cancelable: true }))) return;
+    const call = mapGet.call(pending, id);
+    if (call === undefined) return;
+    if (waited >= offerFor) {
+      mapDelete.call(pending, id);
+      call.reject(unheardText);
+      return;
+    }
+    later(() => offer(id, detail, waited + offerEvery), offerEvery);
   }
 
   // Host → page events, delivered by the relay.

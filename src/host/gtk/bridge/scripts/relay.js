@@ -228,6 +228,8 @@
     if (typeof detail !== "string" || window.document !== ownDocument) return;
     const cut = detail.indexOf("\n");
     if (cut < 0) return;
+    // Taken: the bridge waits for this call's answer.
+    event.preventDefault();
     const id = detail.slice(0, cut);
     if (refusedHere(id, detail, cut + 1)) return;
     if (waiting !== undefined) waiting.push([id, detail.slice(cut + 1)]);

@@ -20,6 +20,8 @@
       if (typeof detail !== "string") return;
       const cut = detail.indexOf("\n");
       if (cut < 0) return;
+      // Taken: the bridge waits for this call's answer.
+      event.preventDefault();
       window.dispatchEvent(new CustomEvent("brindlex:reply", { detail: detail.slice(0, cut) + "\n" + refusal }));
     }, true);
     return;
@@ -55,6 +57,7 @@
     if (typeof detail !== "string" || window.document !== ownDocument) return;
     const cut = detail.indexOf("\n");
     if (cut < 0) return;
+    event.preventDefault();
     post(detail.slice(0, cut) + "\n" + ownOrigin + "\n" + detail.slice(cut + 1));
   }, true);
 })();
