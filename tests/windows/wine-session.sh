@@ -45,9 +45,11 @@ start_wine_session() {
 run_with_message_box() {
   local reader=$1 log=$2 program_pid
   shift 2
-  timeout 60 "$wine" "$@" >/dev/null 2>"$log" &
+  # Generous bounds: under Wine, with the rest of the suite running beside
+  # it, a start that takes 3 s alone has been seen to take over 30 s.
+  timeout 150 "$wine" "$@" >/dev/null 2>"$log" &
   program_pid=$!
-  box_text="$(timeout 40 "$wine" "$reader" "Brindlex Vellumory" 30 2>/dev/null)" || box_text=""
+  box_text="$(timeout 130 "$wine" "$reader" "Brindlex Vellumory" 120 2>/dev/null)" || box_text=""
   status=0
   wait "$program_pid" || status=$?
 }
