@@ -94,6 +94,7 @@ void MeasuredRuns::measure_startup(Results& results) {
     std::fprintf(stderr, "  start-up %-7s %6.0f ms%s\n", side_name(side), ms, disturbance(outcome).c_str());
     return outcome.clean;
   });
+  measure_chromium_startup(url, results);
   measure_startup_steps(url, results);
   // Memory apart: sampling /proc costs processor time the start-up
   // times should not carry.
@@ -187,23 +188,56 @@ void MeasuredRuns::measure_distant_startup(Results& results) {
   });
 }
 
+bool MeasuredRuns::chromium_present() const {
+  const bool present = !m_settings.chromium.empty() && ::access(m_settings.chromium.c_str(), X_OK) == 0;
+  if (!present) std::fprintf(stderr, "  (%s is missing: no Chromium figures)\n", m_settings.chromium.c_str());
+  return present;
+}
+
+std::vector<std::string> MeasuredRuns::chromium_command(const std::string& url,
+                                                        const std::filesystem::path& home) const {
+  std::vector<std::string> command{m_settings.chromium, "--app=" + url, "--user-data-dir=" + (home / "chromium").string(),
+                                   "--no-first-run", "--no-default-browser-check", "--password-store=basic",
+                                   "--disable-background-networking", "--window-size=1280,800"};
+  // As root, Chromium runs only without its sandbox.
+  if (::geteuid() == 0) command.emplace_back("--no-sandbox");
+  return command;
+}
+
+// The same small page in Chromium's --app window, with a profile it has
+// already made (a user's Chromium has one): its first start writes it.
+void MeasuredRuns::measure_chromium_startup(const std::string& url, Results& results) {
+  if (m_interrupted.load() || !chromium_present()) return;
+  const ScratchFolder home(m_desktop.work() / "chromium-home-XXXXXX");
+  const auto start = [&] {
+    return m_launcher.launch({.side = Side::bare, .url = url, .timeout = 60s, .home = home.path(), .linger = 500ms,
+                              .command = chromium_command(url, home.path())});
+  };
+  start();
+  int clean = 0;
+  for (int attempt = 0; attempt < m_settings.startup_runs * 5 / 2 && clean < m_settings.startup_runs; ++attempt) {
+    if (m_interrupted.load()) return;
+    const Outcome outcome = start();
+    if (!outcome.report) {
+      note_failure("start-up, Chromium", Side::bare, outcome);
+      continue;
+    }
+    const double ms = ms_between(outcome.started, outcome.report->received);
+    results.chromium_startup_ms.push_back({ms, outcome.number, outcome.clean});
+    if (outcome.clean) ++clean;
+    std::fprintf(stderr, "  start-up chromium %6.0f ms%s\n", ms, disturbance(outcome).c_str());
+  }
+}
+
 void MeasuredRuns::measure_heavy(Results& results) {
   LatencyProxy& distant = m_desktop.distant();
   const std::string url = distant.origin() + "/heavy.html";
-  const bool chromium = !m_settings.chromium.empty() && ::access(m_settings.chromium.c_str(), X_OK) == 0;
-  if (!chromium) std::fprintf(stderr, "  (%s is missing: no Chromium figures)\n", m_settings.chromium.c_str());
+  const bool chromium = chromium_present();
   // One start; false when it failed or was disturbed. Chromium's figures
   // go under `program` in its own samples.
   const auto start = [&](Side side, bool other, const std::filesystem::path& home, HeavyStartResults& into,
                          const char* name) {
-    std::vector<std::string> command;
-    if (other) {
-      command = {m_settings.chromium, "--app=" + url, "--user-data-dir=" + (home / "chromium").string(),
-                 "--no-first-run", "--no-default-browser-check", "--password-store=basic",
-                 "--disable-background-networking", "--window-size=1280,800"};
-      // As root, Chromium runs only without its sandbox.
-      if (::geteuid() == 0) command.emplace_back("--no-sandbox");
-    }
+    const std::vector<std::string> command = other ? chromium_command(url, home) : std::vector<std::string>{};
     const Outcome outcome = m_launcher.launch(
         {.side = side, .url = url, .timeout = 60s, .home = home, .linger = 1500ms, .command = command});
     const char* who = other ? "chromium" : side_name(side);

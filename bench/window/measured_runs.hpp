@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "bench_desktop.hpp"
 #include "launches.hpp"
@@ -26,8 +28,13 @@ class MeasuredRuns {
  private:
   void measure_startup(Results& results);
   void measure_startup_steps(const std::string& url, Results& results);
+  void measure_chromium_startup(const std::string& url, Results& results);
   void measure_distant_startup(Results& results);
   void measure_heavy(Results& results);
+  // Whether Debian's Chromium is there to compare with; says so when not.
+  bool chromium_present() const;
+  // Chromium in --app mode on `url`, with its profile under `home`.
+  std::vector<std::string> chromium_command(const std::string& url, const std::filesystem::path& home) const;
   void measure_calls(Results& results);
   void measure_transfer(Transfer transfer, TransferResults& results);
 

@@ -89,6 +89,14 @@ void print_report(const Results& r, const Settings& settings, const RunContext& 
 
   ratio_row("start-up to the remote page's load event, vs bare window", r.startup_ms, enough_launches, "%.0f",
             " ms", same, false, 1.03);
+  if (const auto ours = values(r.startup_ms, Side::program, enough_launches),
+      theirs = usable(r.chromium_startup_ms, enough_launches);
+      !ours.empty() && !theirs.empty()) {
+    const double ratio = median(ours) / median(theirs);
+    rows.push_back({"start-up to the remote page's load event, vs Chromium --app (profile made)",
+                    spread(ours, "%.0f", " ms"), "chromium " + spread(theirs, "%.0f", " ms"), ratio,
+                    format("%.2fx", ratio), "<= 1.10x", ratio <= 1.10});
+  }
   if (const auto asked = r.startup_steps.samples.find("the server is asked for the page");
       asked != r.startup_steps.samples.end()) {
     ratio_row("start-up steps: exec -> the server is asked for the page, vs bare", asked->second, 1, "%.0f", " ms",

@@ -56,6 +56,7 @@ struct HeavyStartResults {
 struct Results {
   Samples startup_ms;    // exec → the page's load report arrived
   Samples requested_ms;  // exec → the server was asked for the page
+  std::vector<Sample> chromium_startup_ms;  // the same in Chromium --app, its profile made
   // Both windows' start-up steps, ms from exec, in runs with the timing
   // library.
   LabelledSamples startup_steps;
