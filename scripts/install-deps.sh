@@ -11,7 +11,7 @@ packages=(
   # fuzz targets: clang's libFuzzer and sanitizers, and a symbolizer for their reports
   clang-19 libclang-rt-19-dev llvm-19
   # the program
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libayatana-appindicator3-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libayatana-appindicator3-dev libx11-dev
   nlohmann-json3-dev libsimdjson-dev libbrotli-dev brotli
   # web content sandbox (the program needs them at run time too)
   bubblewrap xdg-dbus-proxy

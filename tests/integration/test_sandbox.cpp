@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "harness/web_process.hpp"
 #include "integration_test.hpp"
 
 namespace brindlex::integration {
@@ -14,35 +15,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view unsandboxed_warning =
     "Attention : le bac à sable des pages web ne peut pas démarrer sur ce système (";
-
-std::optional<pid_t> parent_of(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("PPid:")) return static_cast<pid_t>(std::stol(line.substr(5)));
-  }
-  return std::nullopt;
-}
-
-bool descends_from(pid_t pid, pid_t ancestor) {
-  for (auto at = std::optional<pid_t>(pid); at && *at > 1; at = parent_of(*at)) {
-    if (*at == ancestor) return true;
-  }
-  return false;
-}
-
-// WebKit's web process among the program's descendants (its name is cut
-// to the kernel's 15 characters).
-std::optional<pid_t> web_process_of(pid_t program) {
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string command;
-    std::getline(std::ifstream(entry.path() / "comm"), command);
-    const auto pid = static_cast<pid_t>(std::stol(name));
-    if (command == "WebKitWebProces" && descends_from(pid, program)) return pid;
-  }
-  return std::nullopt;
-}
 
 std::string mount_namespace(const std::string& process) {
   std::error_code error;

@@ -33,6 +33,14 @@ WindowSize XClient::size(WindowId window) {
   return {attributes.width, attributes.height};
 }
 
+std::optional<unsigned long> XClient::colour_at(WindowId window, int x, int y) {
+  XImage* image = XGetImage(m_display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return pixel & 0xFFFFFFUL;
+}
+
 ScreenArea XClient::framed_area(WindowId window) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(m_display, window, &attributes) == 0) return {};

@@ -50,6 +50,9 @@ class XClient {
   ~XClient();
 
   WindowSize size(WindowId window);
+  // The colour a window shows at (x, y) of its own area, as 0xRRGGBB on a
+  // true-colour screen; nothing when the point is outside it.
+  std::optional<unsigned long> colour_at(WindowId window, int x, int y);
   // Where the window is with the frame its window manager drew around it
   // (_NET_FRAME_EXTENTS; none without a window manager).
   ScreenArea framed_area(WindowId window);

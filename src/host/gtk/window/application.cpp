@@ -21,8 +21,10 @@
 #include "commands/server_url.hpp"
 #include "commands/startup_capture.hpp"
 #include "shell/failure_page_book.hpp"
+#include "shell/page_compositing.hpp"
 #include "host/gtk/habits/browser_features.hpp"
 #include "host/gtk/bridge/committed_document.hpp"
+#include "host/gtk/engine/display_facts.hpp"
 #include "host/gtk/engine/embedded_scheme.hpp"
 #include "host/gtk/bridge/engine_origin.hpp"
 #include "host/gtk/bridge/event_hub.hpp"
@@ -120,6 +122,10 @@ struct WindowPipeline {
 }  // namespace
 
 int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) {
+  // Before anything starts a thread that could read the environment as it
+  // changes, and before the engine reads it, once, as it starts.
+  const PageCompositing compositing = choose_page_compositing(read_display_facts());
+  if (compositing == PageCompositing::off) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", TRUE);
   // A write past the file-size limit must fail with its error, not end
   // the program.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -161,6 +167,10 @@ int run_application(int argc, char** argv, std::span<const EmbeddedFile> pages) 
   const MainWindow main = create_main_window(context.get(), content.get(), [&events](std::vector<std::string> paths) {
     events.emit(drag_drop_event, drop_payload(paths));
   });
+  if (compositing == PageCompositing::off) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(main.web_view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   track_committed_document(main.web_view);
   events.attach(main.web_view);
   g_signal_connect(main.window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
