@@ -21,11 +21,13 @@ bool software_renderer_asked() {
   return true;
 }
 
+// Without throwing: a folder that cannot be read counts as no GPU.
 bool gpu_device_present() {
   std::error_code error;
   if (std::filesystem::exists("/dev/nvidiactl", error)) return true;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-    if (entry.path().filename().string().starts_with("renderD")) return true;
+  for (std::filesystem::directory_iterator entry("/dev/dri", error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->path().filename().string().starts_with("renderD")) return true;
   }
   return false;
 }
@@ -33,7 +35,8 @@ bool gpu_device_present() {
 // GTK's choice, in short: the first backend GDK_BACKEND names, otherwise
 // Wayland wherever a Wayland display is named.
 bool display_is_x11() {
-  const std::string_view backend = g_getenv("GDK_BACKEND") != nullptr ? g_getenv("GDK_BACKEND") : "";
+  const char* named = g_getenv("GDK_BACKEND");
+  const std::string_view backend = named != nullptr ? named : "";
   if (backend.starts_with("x11")) return true;
   if (!backend.empty() && !backend.starts_with("*")) return false;
   const char* wayland = g_getenv("WAYLAND_DISPLAY");
