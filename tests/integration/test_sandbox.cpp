@@ -3,7 +3,6 @@
 // the sandbox cannot start, the program still runs and says so.
 #include <unistd.h>
 
-
 #include "harness/web_process.hpp"
 #include "integration_test.hpp"
 
